@@ -1,0 +1,43 @@
+# Windows side: the launcher library, launcher executables around payloads,
+# and the Windows tests that CTest runs under Wine.
+include(${CMAKE_CURRENT_LIST_DIR}/zstd_decoder.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/launcher_exe.cmake)
+
+set(OMBRIX_WINDOWS_SOURCES
+    launcher/main.cpp
+    launcher/fatal.cpp
+    launcher/launcher_state.cpp
+    launcher/handoff_env.cpp
+    launcher/role.cpp
+    launcher/extraction_guard.cpp
+    paths/exe_path.cpp
+    paths/template_platform_windows.cpp
+    payload/read_payload.cpp
+    payload/extract.cpp
+    payload/directory_cache.cpp
+    process/child_command_line.cpp
+    process/launch_child.cpp
+    process/cleanup.cpp
+    process/run_application.cpp
+)
+
+set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)
+set(launcher_definitions UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 __USE_MINGW_ANSI_STDIO=0)
+
+add_library(ombrix_pure STATIC ${OMBRIX_PURE_SOURCES})
+target_include_directories(ombrix_pure PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(ombrix_pure PUBLIC ${launcher_definitions})
+target_compile_options(ombrix_pure PRIVATE ${launcher_compile_options})
+target_link_libraries(ombrix_pure PUBLIC zstd_decoder)
+
+add_library(ombrix_launcher STATIC ${OMBRIX_WINDOWS_SOURCES})
+target_compile_options(ombrix_launcher PRIVATE ${launcher_compile_options})
+target_link_libraries(ombrix_launcher PUBLIC ombrix_pure shell32 kernel32)
+
+# GoogleTest for the target, from Debian's sources.
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+
+add_subdirectory(tests/windows)

@@ -1,0 +1,16 @@
+// Keeps the parent's main thread and its console control handler out of
+// each other's way: the handler's clean-up never deletes the extraction
+// directory while a file is being written or the child is being started,
+// and once it has run, the main thread writes nothing more.
+#pragma once
+
+// Main thread, around the writing of one entry and around the start of the
+// child. When the console control handler has already cleaned up, the
+// process is ending: enter_extraction_work never returns, so nothing is
+// written into (or recreated in place of) the deleted directory.
+void enter_extraction_work();
+void leave_extraction_work();
+
+// Clean-up, from either thread: runs body with the lock held and marks the
+// work as closed when closing is true (the console event path).
+void run_cleanup_exclusively(void (*body)(), bool closing);

@@ -1,0 +1,61 @@
+#include "launcher/fatal.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <windows.h>
+
+#include "launcher/fail_fast.h"
+#include "launcher/launcher_state.h"
+#include "launcher/system_error_text.h"
+
+// English (United States): reports read the same on every machine.
+static const DWORD report_language = 0x0409;
+static const char unknown_error_text[] = "Unknown error";
+
+void fail_with_message(const char* message) {
+    puts(message);
+    exit(2);
+}
+
+void fail_with_system_error(const char* message, unsigned long code) {
+    char* text = nullptr;
+    DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                                 FORMAT_MESSAGE_FROM_SYSTEM,
+                             nullptr, code, report_language, reinterpret_cast<char*>(&text), 0, nullptr);
+    if (n > 0 && text != nullptr) {
+        trim_trailing_line_breaks(text, n);
+    } else {
+        text = const_cast<char*>(unknown_error_text);
+    }
+    fprintf(stderr, "%s ([Error %ld] %s)\n", message, error_code_as_signed(code), text);
+    exit(2);
+}
+
+// Paths and templates go out in the narrow encoding of the process (the ANSI
+// code page), a '?' standing for what it cannot represent; the launcher never
+// changes the runtime's locale.
+static void write_narrow(FILE* stream, const unit16* text) {
+    char narrow[3 * 4096 + 1];
+    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, "?", nullptr);
+    if (n <= 0) {
+        size_t i = 0;
+        for (; text[i] != 0 && i + 1 < sizeof narrow; ++i) narrow[i] = text[i] < 0x80 ? char(text[i]) : '?';
+        narrow[i] = 0;
+    }
+    fputs(narrow, stream);
+}
+
+void fail_open_for_writing() {
+    fputs("Error, failed to open '", stderr);
+    write_narrow(stderr, target_path);
+    fputs("' for writing.\n", stderr);
+    exit(2);
+}
+
+void fail_template_expansion(const unit16* template_text) {
+    fputs("Error, couldn't runtime expand spec '", stderr);
+    write_narrow(stderr, template_text);
+    fputs("'.\n", stderr);
+    fflush(stderr);
+    fail_fast();
+}

@@ -1,0 +1,43 @@
+#include "launcher/handoff_env.h"
+
+#include <stdlib.h>
+#include <wchar.h>
+#include <windows.h>
+
+#include "launcher/fail_fast.h"
+
+// A variable name has at most 39 characters.
+enum { name_capacity = 40 };
+// The longest value the system allows, and its terminator.
+enum { value_capacity = 32768 };
+
+void widen_ascii(unit16* out, const char* text, size_t capacity) {
+    out[0] = 0;
+    size_t n = 0;
+    for (; text[n] != 0; ++n) {
+        wchar_t unit = 0;
+        if (mbtowc(&unit, text + n, 1) != 1) fail_fast();
+        if (n + 1 >= capacity) fail_fast();
+        out[n] = unit;
+    }
+    out[n] = 0;
+}
+
+unit16* get_environment_value(const char* name) {
+    unit16 wide_name[name_capacity];
+    widen_ascii(wide_name, name, name_capacity);
+    unit16 value[value_capacity];
+    DWORD n = GetEnvironmentVariableW(wide_name, value, value_capacity);
+    if (n == 0 || n >= value_capacity) return nullptr;
+    return _wcsdup(value);
+}
+
+void set_environment_value(const char* name, const unit16* value) {
+    unit16 wide_name[name_capacity];
+    widen_ascii(wide_name, name, name_capacity);
+    SetEnvironmentVariableW(wide_name, value);
+}
+
+void unset_environment_value(const char* name) {
+    set_environment_value(name, nullptr);
+}

@@ -1,0 +1,63 @@
+// The launcher's entry: one executable that runs as two processes of itself.
+// The parent unpacks the payload into a fresh extraction directory, starts
+// the child, waits, deletes the directory and ends with the child's exit
+// code; the child loads the application module from that directory and
+// ends with what its run_code returns.
+#include <windows.h>
+
+#include "launcher/fatal.h"
+#include "launcher/launcher_state.h"
+#include "launcher/role.h"
+#include "paths/exe_path.h"
+#include "paths/template_expand.h"
+#include "payload/extract.h"
+#include "payload/read_payload.h"
+#include "process/child_process.h"
+
+// Arguments reach the application exactly as typed: no wildcard expansion
+// by the runtime's start-up.
+extern "C" {
+int _dowildcard = 0;
+}
+
+static const unit16 extraction_template[] = U16("{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}");
+
+static void compute_extraction_directory() {
+    bool expanded = expand_path_template(extraction_directory, extraction_template, path_capacity);
+    make_extraction_directory_absolute();
+    if (!expanded) fail_template_expansion(extraction_template);
+}
+
+static int run_parent() {
+    if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
+        fail_with_message("Error, failed to register signal handler.");
+    open_payload();
+    extraction_started = true;
+    // An archive without entries has no application to run: nothing is
+    // created and the payload counts as damaged.
+    if (!read_entry_name()) fail_with_message("Error, couldn't decode attached data.");
+    do {
+        extract_entry(true);
+    } while (read_entry_name());
+    release_payload();
+    return launch_child();
+}
+
+static int run_child() {
+    open_payload();
+    extraction_started = true;
+    if (!read_entry_name()) fail_with_message("Error, couldn't decode attached data.");
+    extract_entry(false);
+    // The decoder's window (2^27 bytes) would otherwise stay committed for
+    // the application's whole life.
+    release_payload();
+    return run_application_module();
+}
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+    SetDllDirectoryW(L"");
+    launcher_role role = detect_role();
+    if (role == role_parent) reset_handoff_variables();
+    compute_extraction_directory();
+    return role == role_parent ? run_parent() : run_child();
+}

@@ -1,0 +1,31 @@
+#include "launcher/text16.h"
+
+#include "launcher/fail_fast.h"
+
+size_t text16_length(const unit16* text) {
+    size_t n = 0;
+    while (text[n] != 0) ++n;
+    return n;
+}
+
+bool text16_equal(const unit16* a, const unit16* b) {
+    for (size_t i = 0;; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+}
+
+static void copy_at(unit16* destination, size_t used, const unit16* source, size_t capacity) {
+    size_t n = text16_length(source);
+    if (used >= capacity || n >= capacity - used) fail_fast();
+    for (size_t i = 0; i < n; ++i) destination[used + i] = source[i];
+    destination[used + n] = 0;
+}
+
+void copy_bounded(unit16* destination, const unit16* source, size_t capacity) {
+    copy_at(destination, 0, source, capacity);
+}
+
+void append_bounded(unit16* destination, const unit16* source, size_t capacity) {
+    copy_at(destination, text16_length(destination), source, capacity);
+}

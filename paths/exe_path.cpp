@@ -1,0 +1,104 @@
+#include "paths/exe_path.h"
+
+#include <stdlib.h>
+#include <string.h>
+#include <windows.h>
+
+#include "launcher/fail_fast.h"
+#include "launcher/launcher_state.h"
+
+// One unit more than a path buffer, so that a module name of 4096 units is
+// still told apart from a cut-off one.
+enum { own_path_capacity = 4097 };
+
+static unit16 plain_own_path[own_path_capacity];
+static unit16 resolved_own_path[own_path_capacity];
+
+typedef DWORD(WINAPI* final_path_function)(HANDLE, LPWSTR, DWORD, DWORD);
+
+const unit16* resolve_executable_path(bool resolved) {
+    unit16* path = resolved ? resolved_own_path : plain_own_path;
+    if (path[0] != 0) return path;
+    DWORD n = GetModuleFileNameW(nullptr, path, own_path_capacity);
+    if (n == 0 || n >= own_path_capacity) fail_fast();
+    normalize_final_path(path, path, own_path_capacity, resolved);
+    if (resolved) shorten_path(path, own_path_capacity);
+    return path;
+}
+
+static bool starts_with(const unit16* text, const unit16* prefix) {
+    for (; *prefix != 0; ++prefix, ++text) {
+        if (*text != *prefix) return false;
+    }
+    return true;
+}
+
+static void remove_leading_units(unit16* text, size_t count) {
+    memmove(text, text + count, (text16_length(text + count) + 1) * sizeof(unit16));
+}
+
+void normalize_final_path(unit16* destination, const unit16* source, size_t capacity, bool resolve) {
+    if (!resolve) {
+        copy_bounded(destination, source, capacity);
+        return;
+    }
+    HANDLE file = CreateFileW(source, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    copy_bounded(destination, source, capacity);
+    if (file == INVALID_HANDLE_VALUE) return;
+    // Looked up at run time: systems before Vista lack it.
+    auto final_path = reinterpret_cast<final_path_function>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("Kernel32.dll"), "GetFinalPathNameByHandleW")));
+    unit16 final_text[own_path_capacity];
+    if (capacity > own_path_capacity) fail_fast();
+    DWORD n = final_path != nullptr ? final_path(file, final_text, static_cast<DWORD>(capacity), 0) : 0;
+    CloseHandle(file);
+    if (n >= capacity) fail_fast();
+    if (n == 0) return;
+    final_text[n] = 0;
+    copy_bounded(destination, final_text, capacity);
+    if (starts_with(destination, U16("\\\\?\\")) && destination[4] != 0 && destination[5] == ':') {
+        remove_leading_units(destination, 4);
+    } else if (starts_with(destination, U16("\\\\?\\UNC\\"))) {
+        remove_leading_units(destination, 6);
+        destination[0] = '\\';
+    }
+}
+
+void shorten_path(unit16* path, size_t capacity) {
+    unit16* name = nullptr;
+    unit16* last = nullptr;
+    for (unit16* p = path; *p != 0; ++p) {
+        if (*p == '\\') last = p;
+    }
+    if (last != nullptr) {
+        *last = 0;
+        name = _wcsdup(last + 1);
+        if (name == nullptr) fail_fast();
+    }
+    DWORD needed = GetShortPathNameW(path, nullptr, 0);
+    if (needed != 0) {
+        unit16* shorter = static_cast<unit16*>(malloc((needed + 1) * sizeof(unit16)));
+        if (shorter == nullptr) fail_fast();
+        DWORD n = GetShortPathNameW(path, shorter, needed);
+        if (n > needed) fail_fast();
+        if (n != 0) copy_bounded(path, shorter, capacity);
+        free(shorter);
+    }
+    if (name != nullptr) {
+        append_bounded(path, U16("\\"), capacity);
+        append_bounded(path, name, capacity);
+        free(name);
+    }
+}
+
+void make_extraction_directory_absolute() {
+    unit16 full[path_capacity];
+    DWORD n = GetFullPathNameW(extraction_directory, path_capacity, full, nullptr);
+    if (n == 0 || n > path_capacity - 1) fail_fast();
+    // Zero beyond the text: the shell's delete takes the buffer as a list
+    // ended by two zeros, and the full path may be shorter than the template's
+    // expansion was.
+    memset(extraction_directory, 0, sizeof extraction_directory);
+    copy_bounded(extraction_directory, full, path_capacity);
+}

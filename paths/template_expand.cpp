@@ -1,0 +1,255 @@
+#include "paths/template_expand.h"
+
+#include <stdint.h>
+#include <stdio.h>
+
+#include "launcher/fail_fast.h"
+#include "launcher/handoff_env.h"
+#include "paths/image_texts.h"
+#include "paths/random_text.h"
+#include "paths/template_platform.h"
+
+// A placeholder name has at most 1023 characters.
+enum { placeholder_name_capacity = 1024 };
+// Enough for any decimal 64-bit number and its sign.
+enum { number_capacity = 24 };
+
+enum placeholder {
+    placeholder_temp,
+    placeholder_program,
+    placeholder_program_base,
+    placeholder_program_dir,
+    placeholder_pid,
+    placeholder_home,
+    placeholder_cache_dir,
+    placeholder_company,
+    placeholder_product,
+    placeholder_version,
+    placeholder_file_version,
+    placeholder_product_version,
+    placeholder_random,
+    placeholder_time_us,
+    placeholder_time,
+    placeholder_unknown,
+};
+
+static const char* const placeholder_names[] = {
+    "TEMP",    "PROGRAM", "PROGRAM_BASE", "PROGRAM_DIR",  "PID",
+    "HOME",    "CACHE_DIR", "COMPANY",    "PRODUCT",      "VERSION",
+    "FILE_VERSION", "PRODUCT_VERSION", "RANDOM", "TIME_US", "TIME",
+};
+
+static unit16 fold_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
+
+static bool equal_ignoring_case(const unit16* name, const char* known) {
+    for (; *known != 0; ++name, ++known) {
+        if (fold_ascii(*name) != unit16(*known)) return false;
+    }
+    return *name == 0;
+}
+
+static placeholder find_placeholder(const unit16* name) {
+    for (int i = 0; i < placeholder_unknown; ++i) {
+        if (equal_ignoring_case(name, placeholder_names[i])) return static_cast<placeholder>(i);
+    }
+    return placeholder_unknown;
+}
+
+static void widen_number(unit16* out, const char* digits) {
+    size_t i = 0;
+    for (; digits[i] != 0; ++i) out[i] = static_cast<unit16>(digits[i]);
+    out[i] = 0;
+}
+
+void format_time_us(int64_t filetime, unit16* out) {
+    char digits[number_capacity];
+    snprintf(digits, sizeof digits, "%06ld", static_cast<long>((filetime / 10) % 1000000));
+    widen_number(out, digits);
+}
+
+static void append_program(unit16* output, size_t capacity) {
+    const unit16* program = platform_program_text();
+    if (program == nullptr) fail_fast();
+    append_bounded(output, program, capacity);
+}
+
+static void remove_exe_suffix(unit16* appended) {
+    size_t n = text16_length(appended);
+    if (n >= 4 && equal_ignoring_case(appended + n - 4, ".EXE")) appended[n - 4] = 0;
+}
+
+static void cut_at_last_backslash(unit16* appended) {
+    unit16* last = nullptr;
+    for (unit16* p = appended; *p != 0; ++p) {
+        if (*p == '\\') last = p;
+    }
+    if (last != nullptr) *last = 0;
+}
+
+static void append_pid(unit16* output, size_t capacity) {
+    const unit16* parent = get_environment_value(OMBRIX_ONEFILE_PARENT);
+    if (parent != nullptr) {
+        for (const unit16* p = parent; *p != 0; ++p) {
+            if (*p < '0' || *p > '9') fail_fast();
+        }
+        append_bounded(output, parent, capacity);
+        return;
+    }
+    char digits[number_capacity];
+    snprintf(digits, sizeof digits, "%ld", static_cast<long>(platform_process_id()));
+    unit16 wide[number_capacity];
+    widen_number(wide, digits);
+    append_bounded(output, wide, capacity);
+}
+
+// The variable's value when set; otherwise the generated text, stored in the
+// variable first so that every later expansion, here or in the child, gives
+// the same text.
+static void append_handed_off(unit16* output, size_t capacity, const char* variable, const unit16* generated) {
+    const unit16* value = get_environment_value(variable);
+    if (value == nullptr) {
+        set_environment_value(variable, generated);
+        value = generated;
+    }
+    append_bounded(output, value, capacity);
+}
+
+static void append_random(unit16* output, size_t capacity) {
+    unit16 text[random_text_length + 1];
+    if (const unit16* value = get_environment_value(OMBRIX_ONEFILE_RANDOM)) {
+        append_bounded(output, value, capacity);
+        return;
+    }
+    int64_t counter = platform_performance_counter();
+    uint32_t seed = random_seed(static_cast<uint64_t>(counter), platform_process_id(),
+                                static_cast<uint64_t>(reinterpret_cast<uintptr_t>(&counter)));
+    random_text_from_seed(seed, text);
+    append_handed_off(output, capacity, OMBRIX_ONEFILE_RANDOM, text);
+}
+
+static void append_time_us(unit16* output, size_t capacity) {
+    if (const unit16* value = get_environment_value(OMBRIX_ONEFILE_TIME_US)) {
+        append_bounded(output, value, capacity);
+        return;
+    }
+    unit16 text[number_capacity];
+    format_time_us(platform_system_time(), text);
+    append_handed_off(output, capacity, OMBRIX_ONEFILE_TIME_US, text);
+}
+
+static void append_time(unit16* output, size_t capacity) {
+    if (const unit16* value = get_environment_value(OMBRIX_ONEFILE_START)) {
+        append_bounded(output, value, capacity);
+        return;
+    }
+    char digits[number_capacity];
+    snprintf(digits, sizeof digits, "%lld", static_cast<long long>(platform_system_time()));
+    unit16 text[number_capacity];
+    widen_number(text, digits);
+    append_handed_off(output, capacity, OMBRIX_ONEFILE_START, text);
+}
+
+// GetTempPathW writes in place; a failed query or a path that does not fit
+// the remaining room fails the expansion rather than leaving half a path.
+static bool append_temp(unit16* output, size_t capacity) {
+    size_t used = text16_length(output);
+    uint32_t room = static_cast<uint32_t>(capacity - used);
+    uint32_t n = platform_temp_path(output + used, room);
+    if (n == 0 || n >= room) {
+        output[used] = 0;
+        return false;
+    }
+    output[used + n] = 0;
+    return true;
+}
+
+static bool append_shell_folder(unit16* output, int csidl, size_t capacity) {
+    unit16 folder[shell_folder_capacity];
+    if (!platform_shell_folder(csidl, folder)) return false;
+    append_bounded(output, folder, capacity);
+    return true;
+}
+
+static void trim_trailing_backslashes(unit16* output) {
+    size_t n = text16_length(output);
+    while (n > 0 && output[n - 1] == '\\') output[--n] = 0;
+}
+
+static bool append_placeholder(unit16* output, placeholder which, size_t capacity) {
+    unit16* appended = output + text16_length(output);
+    switch (which) {
+        case placeholder_temp:
+            if (!append_temp(output, capacity)) return false;
+            trim_trailing_backslashes(output);
+            return true;
+        case placeholder_program:
+            append_program(output, capacity);
+            return true;
+        case placeholder_program_base:
+            append_program(output, capacity);
+            remove_exe_suffix(appended);
+            return true;
+        case placeholder_program_dir:
+            append_program(output, capacity);
+            cut_at_last_backslash(appended);
+            return true;
+        case placeholder_pid:
+            append_pid(output, capacity);
+            return true;
+        case placeholder_home:
+        case placeholder_cache_dir:
+            if (!append_shell_folder(output, which == placeholder_home ? csidl_profile : csidl_local_appdata,
+                                     capacity))
+                return false;
+            trim_trailing_backslashes(output);
+            return true;
+        case placeholder_company: append_bounded(output, company_name, capacity); return true;
+        case placeholder_product: append_bounded(output, product_name, capacity); return true;
+        case placeholder_version: append_bounded(output, version_text, capacity); return true;
+        case placeholder_file_version: append_bounded(output, file_version_text, capacity); return true;
+        case placeholder_product_version: append_bounded(output, product_version_text, capacity); return true;
+        case placeholder_random:
+            append_random(output, capacity);
+            return true;
+        case placeholder_time_us:
+            append_time_us(output, capacity);
+            return true;
+        case placeholder_time:
+            append_time(output, capacity);
+            return true;
+        case placeholder_unknown:
+            break;
+    }
+    return false;
+}
+
+bool expand_path_template(unit16* output, const unit16* template_text, size_t capacity) {
+    if (capacity == 0) fail_fast();
+    output[0] = 0;
+    size_t used = 0;
+    unit16 name[placeholder_name_capacity];
+    size_t name_length = 0;
+    bool open = false;
+    for (const unit16* p = template_text; *p != 0; ++p) {
+        unit16 c = *p;
+        if (c == '{') {
+            open = true;
+            name_length = 0;
+        } else if (c == '}' && open) {
+            name[name_length] = 0;
+            open = false;
+            if (!append_placeholder(output, find_placeholder(name), capacity)) return false;
+            used = text16_length(output);
+        } else if (open) {
+            // Names longer than any placeholder can't match; keep the
+            // beginning so the lookup still fails cleanly.
+            if (name_length + 1 < placeholder_name_capacity) name[name_length++] = c;
+            else name[0] = '?';
+        } else {
+            if (capacity - used < 2) return false;
+            output[used++] = c;
+            output[used] = 0;
+        }
+    }
+    return true;
+}

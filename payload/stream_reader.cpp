@@ -1,0 +1,59 @@
+#include "payload/stream_reader.h"
+
+#include <stdlib.h>
+#include <string.h>
+
+bool stream_reader_open(stream_reader* reader, const void* input, size_t size) {
+    memset(reader, 0, sizeof *reader);
+    void* buffer = malloc(decode_buffer_size);
+    if (buffer == nullptr) return false;
+    ZSTD_DCtx* context = ZSTD_createDCtx();
+    if (context == nullptr) {
+        free(buffer);
+        return false;
+    }
+    reader->context = context;
+    reader->output.dst = buffer;
+    reader->input.src = input;
+    reader->input.size = size;
+    return true;
+}
+
+stream_read_result stream_reader_read(stream_reader* reader, void* destination, uint64_t n) {
+    unsigned char* out = static_cast<unsigned char*>(destination);
+    // Whether the last decoder call of this read filled the whole buffer: the
+    // decoder may then hold more output although all input is consumed.
+    bool filled = false;
+    ZSTD_outBuffer* buffer = &reader->output;
+    while (n > 0) {
+        size_t pending = buffer->size - buffer->pos;
+        if (pending > 0) {
+            size_t k = n < pending ? static_cast<size_t>(n) : pending;
+            memcpy(out, static_cast<unsigned char*>(buffer->dst) + buffer->pos, k);
+            out += k;
+            n -= k;
+            buffer->pos += k;
+            continue;
+        }
+        if (reader->input.pos >= reader->input.size && !filled) return stream_read_truncated;
+        buffer->pos = 0;
+        buffer->size = decode_buffer_size;
+        size_t result = ZSTD_decompressStream(reader->context, buffer, &reader->input);
+        filled = buffer->pos == decode_buffer_size;
+        if (ZSTD_isError(result)) {
+            buffer->size = 0;
+            buffer->pos = 0;
+            return stream_read_decode_error;
+        }
+        buffer->size = buffer->pos;
+        buffer->pos = 0;
+    }
+    return stream_read_ok;
+}
+
+void stream_reader_close(stream_reader* reader) {
+    ZSTD_freeDCtx(reader->context);
+    reader->context = nullptr;
+    free(reader->output.dst);
+    reader->output.dst = nullptr;
+}

@@ -1,0 +1,32 @@
+// Starting the child, waiting for it, and cleaning up after it.
+#pragma once
+#include "launcher/text16.h"
+
+// The parent's last step: sets OMBRIX_ONEFILE_DIRECTORY and
+// OMBRIX_ORIGINAL_ARGV0, starts this executable again with the parent's
+// arguments, standard handles, environment and current directory, waits
+// for it without limit, deletes the extraction directory and returns the
+// child's exit code, all 32 bits (1 when it can't be read). A failed start
+// ends the process with "Error, couldn't launch child" and leaves the
+// directory on disk.
+int launch_child();
+
+// The child's command line: the parent's arguments as the shell splits its
+// command line, the first replaced by this module's file name, each quoted
+// for the child's splitting. Returns the module-level buffer.
+unit16* build_child_command_line();
+
+// Makes sure the child is gone (waiting up to 5 s for it after a console
+// event, then terminating it) and deletes the extraction directory once
+// extraction has started, retrying up to 20 times, 100 ms apart, while it
+// still exists. Never fails the process.
+void cleanup_extraction();
+
+// Registered in the parent: cleans up on interrupt, break, close, log-off
+// and shutdown, then lets the platform's default handling end the process.
+int __stdcall console_control_handler(unsigned long event);
+
+// The child's last step: loads the application module from the extraction
+// directory and returns what its run_code returns. A module that won't load
+// or lacks run_code ends the process with its report.
+int run_application_module();

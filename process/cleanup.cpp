@@ -1,0 +1,67 @@
+#include <windows.h>
+
+#include <shellapi.h>
+
+#include "launcher/extraction_guard.h"
+#include "launcher/launcher_state.h"
+#include "process/child_process.h"
+
+// How long a console event gives the child to end before it is terminated.
+static const DWORD child_grace_ms = 5000;
+// A directory that resists deletion (a file still held open) is tried again
+// this many times, this far apart, then left behind.
+static const int delete_retries = 20;
+static const DWORD delete_pause_ms = 100;
+
+static void delete_extraction_directory() {
+    SHFILEOPSTRUCTW operation = {};
+    operation.hwnd = nullptr;
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = extraction_directory;  // zero beyond its text: a list of one path
+    operation.pTo = L"";
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    operation.fAnyOperationsAborted = FALSE;
+    operation.hNameMappings = nullptr;
+    operation.lpszProgressTitle = L"";
+    SHFileOperationW(&operation);
+}
+
+static bool extraction_directory_exists() {
+    DWORD attributes = GetFileAttributesW(extraction_directory);
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+static void end_child() {
+    HANDLE child = child_process_handle;
+    if (child == nullptr) return;
+    if (WaitForSingleObject(child, child_grace_ms) != WAIT_OBJECT_0) TerminateProcess(child, 0);
+}
+
+static void cleanup_body() {
+    end_child();
+    if (!extraction_started) return;
+    delete_extraction_directory();
+    for (int attempt = 0; attempt < delete_retries && extraction_directory_exists(); ++attempt) {
+        Sleep(delete_pause_ms);
+        delete_extraction_directory();
+    }
+}
+
+void cleanup_extraction() {
+    run_cleanup_exclusively(cleanup_body, false);
+}
+
+int __stdcall console_control_handler(unsigned long event) {
+    switch (event) {
+        case CTRL_C_EVENT:
+        case CTRL_BREAK_EVENT:
+        case CTRL_CLOSE_EVENT:
+        case CTRL_LOGOFF_EVENT:
+        case CTRL_SHUTDOWN_EVENT:
+            run_cleanup_exclusively(cleanup_body, true);
+            break;
+        default:
+            break;
+    }
+    return FALSE;
+}

@@ -1,0 +1,51 @@
+#!/usr/bin/env bash
+# Installs everything the build, the tests and the demo need on a fresh Debian
+# bookworm machine, and fetches the decoder sources for the Windows build.
+# Quick when everything is already there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+third_party="$root/build/third_party"
+
+packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+          wine64 cmake ninja-build g++ libzstd-dev zstd googletest dpkg-dev
+          osslsigncode python3 clang libclang-rt-14-dev imagemagick)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+sources_list=/etc/apt/sources.list.d/ombrix-bookworm-src.list
+need_src=0
+[ -f "$third_party/zstd-1.5.4/lib/zstd.h" ] || need_src=1
+if [ "$need_src" = 1 ] && [ ! -f "$sources_list" ]; then
+  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" > "$sources_list"
+fi
+
+if [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; then
+  export DEBIAN_FRONTEND=noninteractive
+  apt-get update -qq
+fi
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+if [ "$need_src" = 1 ]; then
+  mkdir -p "$third_party"
+  work=$(mktemp -d)
+  (cd "$work" && apt-get source -qq libzstd >/dev/null 2>&1)
+  src=$(find "$work" -maxdepth 1 -type d -name 'libzstd-1.5.4*' | head -1)
+  [ -n "$src" ] || { echo "setup: error: apt-get source libzstd gave no 1.5.4 tree" >&2; exit 1; }
+  rm -rf "$third_party/zstd-1.5.4" && mv "$src" "$third_party/zstd-1.5.4" && rm -rf "$work"
+  [ -f "$third_party/zstd-1.5.4/lib/zstd.h" ] || { echo "setup: error: libzstd sources not found" >&2; exit 1; }
+fi
+
+# A Wine prefix of the project's own, created once.
+export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "setup: creating Wine prefix $WINEPREFIX"
+  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w || true
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "setup: error: Wine prefix was not created" >&2; exit 1; }
+fi

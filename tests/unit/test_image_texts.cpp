@@ -1,0 +1,8 @@
+// Build-time texts for test programs that carry no image of their own.
+#include "paths/image_texts.h"
+
+extern "C" const unit16 company_name[] = U16("Ombrix Test Company");
+extern "C" const unit16 product_name[] = U16("Ombrix Test Product");
+extern "C" const unit16 version_text[] = U16("1.2.3.4");
+extern "C" const unit16 file_version_text[] = U16("1.2.3.4");
+extern "C" const unit16 product_version_text[] = U16("1.2.3.4");
