@@ -4,9 +4,25 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
 find_package(GTest REQUIRED)
 
+# Everything native below is built under ASan and UBSan with this on
+# (scripts/sanitize.sh), so a stray read or undefined step fails its test.
+option(OMBRIX_SANITIZE "Build the native code with -fsanitize=address,undefined" OFF)
+if(OMBRIX_SANITIZE)
+    add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+endif()
+
 add_library(ombrix_pure STATIC ${OMBRIX_PURE_SOURCES})
 target_include_directories(ombrix_pure PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(ombrix_pure PUBLIC PkgConfig::ZSTD)
 
 add_subdirectory(tools)
+add_subdirectory(tools/pe-inspect)
 add_subdirectory(tests/host)
+add_subdirectory(tests/packer)
+add_subdirectory(tests/image)
+foreach(optional bench fuzz)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
+        add_subdirectory(${optional})
+    endif()
+endforeach()

@@ -8,8 +8,8 @@ set(OMBRIX_LAUNCHER_LINK_OPTIONS
     -municode -mwindows -static
     -Wl,--major-os-version,6,--minor-os-version,0
     -Wl,--major-subsystem-version,6,--minor-subsystem-version,0
-    -Wl,--large-address-aware,--high-entropy-va,--dynamicbase,--nxcompat,--tsaware
-    -Wl,--stack,1048576,4096 -Wl,--heap,1048576
+    -Wl,--high-entropy-va,--dynamicbase,--nxcompat,--tsaware
+    "SHELL:-Xlinker --stack -Xlinker 1048576,4096" "SHELL:-Xlinker --heap -Xlinker 1048576"
     -Wl,--no-insert-timestamp)
 
 function(ombrix_launcher_exe target)

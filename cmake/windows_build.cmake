@@ -30,9 +30,13 @@ target_compile_definitions(ombrix_pure PUBLIC ${launcher_definitions})
 target_compile_options(ombrix_pure PRIVATE ${launcher_compile_options})
 target_link_libraries(ombrix_pure PUBLIC zstd_decoder)
 
-add_library(ombrix_launcher STATIC ${OMBRIX_WINDOWS_SOURCES})
+# The whole launcher in one archive (the pure logic compiled once more), so
+# that a launcher executable links its entry, this archive and the decoder.
+add_library(ombrix_launcher STATIC ${OMBRIX_PURE_SOURCES} ${OMBRIX_WINDOWS_SOURCES})
+target_include_directories(ombrix_launcher PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(ombrix_launcher PUBLIC ${launcher_definitions})
 target_compile_options(ombrix_launcher PRIVATE ${launcher_compile_options})
-target_link_libraries(ombrix_launcher PUBLIC ombrix_pure shell32 kernel32)
+target_link_libraries(ombrix_launcher PUBLIC zstd_decoder shell32 kernel32)
 
 # GoogleTest for the target, from Debian's sources.
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
@@ -40,4 +44,12 @@ set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
+# The kit ombrix-pack links executables from, and ombrix_add_onefile().
+include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
+
 add_subdirectory(tests/windows)
+foreach(optional tests/reliability tests/packaging bench/windows examples)
+    if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
+        add_subdirectory(${optional})
+    endif()
+endforeach()

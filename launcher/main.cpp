@@ -49,8 +49,11 @@ static int run_child() {
     if (!read_entry_name()) fail_with_message("Error, couldn't decode attached data.");
     extract_entry(false);
     // The decoder's window (2^27 bytes) would otherwise stay committed for
-    // the application's whole life.
+    // the application's whole life. The benchmark builds a variant that
+    // keeps it, to show what this saves.
+#ifndef OMBRIX_BENCH_KEEP_DECODER
     release_payload();
+#endif
     return run_application_module();
 }
 

@@ -6,6 +6,7 @@
 
 #include "launcher/fail_fast.h"
 #include "launcher/launcher_state.h"
+#include "paths/final_path_prefix.h"
 
 // One unit more than a path buffer, so that a module name of 4096 units is
 // still told apart from a cut-off one.
@@ -24,17 +25,6 @@ const unit16* resolve_executable_path(bool resolved) {
     normalize_final_path(path, path, own_path_capacity, resolved);
     if (resolved) shorten_path(path, own_path_capacity);
     return path;
-}
-
-static bool starts_with(const unit16* text, const unit16* prefix) {
-    for (; *prefix != 0; ++prefix, ++text) {
-        if (*text != *prefix) return false;
-    }
-    return true;
-}
-
-static void remove_leading_units(unit16* text, size_t count) {
-    memmove(text, text + count, (text16_length(text + count) + 1) * sizeof(unit16));
 }
 
 void normalize_final_path(unit16* destination, const unit16* source, size_t capacity, bool resolve) {
@@ -56,13 +46,8 @@ void normalize_final_path(unit16* destination, const unit16* source, size_t capa
     if (n >= capacity) fail_fast();
     if (n == 0) return;
     final_text[n] = 0;
+    strip_final_path_prefix(final_text);
     copy_bounded(destination, final_text, capacity);
-    if (starts_with(destination, U16("\\\\?\\")) && destination[4] != 0 && destination[5] == ':') {
-        remove_leading_units(destination, 4);
-    } else if (starts_with(destination, U16("\\\\?\\UNC\\"))) {
-        remove_leading_units(destination, 6);
-        destination[0] = '\\';
-    }
 }
 
 void shorten_path(unit16* path, size_t capacity) {

@@ -8,7 +8,7 @@ third_party="$root/build/third_party"
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
           wine64 cmake ninja-build g++ libzstd-dev zstd googletest dpkg-dev
-          osslsigncode python3 clang libclang-rt-14-dev imagemagick)
+          osslsigncode openssl python3 clang libclang-rt-14-dev imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -48,4 +48,15 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
   /usr/lib/wine/wineserver -w || true
   [ -f "$WINEPREFIX/system.reg" ] || { echo "setup: error: Wine prefix was not created" >&2; exit 1; }
+fi
+
+# No crash dialog and no debugger for programs that crash under test: an
+# unhandled exception ends the process at once, as on a machine without a
+# debugger, instead of waiting for a click nobody makes.
+if [ ! -f "$WINEPREFIX/.ombrix-no-crash-dialog" ]; then
+  run() { WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 "$@" >/dev/null 2>&1; }
+  run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
+  run reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f || true
+  /usr/lib/wine/wineserver -w || true
+  touch "$WINEPREFIX/.ombrix-no-crash-dialog"
 fi

@@ -1,0 +1,103 @@
+# Single-file executables from a CMake project that cross-builds for Windows.
+#
+#   ombrix_add_onefile(<target>
+#       MODULE <dll-target-or-file>        the DLL exporting run_code
+#       [DIRECTORY <dir>]                  folder packed beside it
+#       [OUTPUT <name.exe>]                default: <target>.exe in the
+#                                          current binary folder
+#       [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
+#       [INTERNAL_NAME <text>] [ICON <file.ico>] [LEVEL <1..22>])
+#
+# adds <target>, built by default, that runs `ombrix-pack -o` whenever the
+# module, a file of the folder, the icon or the packer changes. It needs
+#   OMBRIX_PACK     the host build's ombrix-pack
+#   OMBRIX_KIT_DIR  the kit folder; inside this project the Windows build
+#                   assembles it (target ombrix_kit) and this is the default.
+#
+# Inside this project's Windows build, this file also assembles the kit:
+# ${CMAKE_BINARY_DIR}/kit with the launcher archives and the resource
+# files, which is all ombrix-pack needs besides the mingw-w64 tools.
+include_guard(GLOBAL)
+
+set(OMBRIX_PACK "" CACHE FILEPATH "the host build's ombrix-pack")
+
+if(TARGET ombrix_launcher AND TARGET zstd_decoder AND NOT TARGET ombrix_kit)
+    set(ombrix_kit_dir ${CMAKE_BINARY_DIR}/kit)
+    set(ombrix_kit_resources
+        ${PROJECT_SOURCE_DIR}/resources/launcher.rc.in
+        ${PROJECT_SOURCE_DIR}/resources/launcher.manifest
+        ${PROJECT_SOURCE_DIR}/resources/ombrix.ico)
+    add_custom_command(OUTPUT ${ombrix_kit_dir}/kit.stamp
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${ombrix_kit_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ombrix_launcher> $<TARGET_FILE:zstd_decoder>
+                ${ombrix_kit_resources} ${ombrix_kit_dir}
+        COMMAND ${CMAKE_COMMAND} -E touch ${ombrix_kit_dir}/kit.stamp
+        DEPENDS ombrix_launcher zstd_decoder ${ombrix_kit_resources}
+        VERBATIM)
+    add_custom_target(ombrix_kit ALL DEPENDS ${ombrix_kit_dir}/kit.stamp)
+    set(OMBRIX_KIT_DIR ${ombrix_kit_dir} CACHE PATH "the folder ombrix-pack links executables from")
+else()
+    set(OMBRIX_KIT_DIR "" CACHE PATH "the folder ombrix-pack links executables from")
+endif()
+
+function(ombrix_add_onefile target)
+    cmake_parse_arguments(arg "" "MODULE;DIRECTORY;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL" "" ${ARGN})
+    if(arg_UNPARSED_ARGUMENTS)
+        message(FATAL_ERROR "ombrix_add_onefile(${target}): unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
+    endif()
+    if(NOT arg_MODULE)
+        message(FATAL_ERROR "ombrix_add_onefile(${target}): MODULE is required")
+    endif()
+    if(NOT EXISTS "${OMBRIX_PACK}")
+        message(FATAL_ERROR "ombrix_add_onefile(${target}): set OMBRIX_PACK to the host build's ombrix-pack")
+    endif()
+    if(NOT OMBRIX_KIT_DIR)
+        message(FATAL_ERROR "ombrix_add_onefile(${target}): set OMBRIX_KIT_DIR to the kit folder")
+    endif()
+    if(NOT arg_OUTPUT)
+        set(arg_OUTPUT ${target}.exe)
+    endif()
+    if(NOT IS_ABSOLUTE "${arg_OUTPUT}")
+        set(arg_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${arg_OUTPUT})
+    endif()
+
+    set(depends ${OMBRIX_PACK})
+    if(TARGET ${arg_MODULE})
+        set(module $<TARGET_FILE:${arg_MODULE}>)
+        list(APPEND depends ${arg_MODULE})
+    else()
+        get_filename_component(module "${arg_MODULE}" ABSOLUTE)
+        list(APPEND depends ${module})
+    endif()
+    if(TARGET ombrix_kit)
+        list(APPEND depends ombrix_kit)
+    endif()
+    set(options --kit ${OMBRIX_KIT_DIR})
+    foreach(pair COMPANY:--company PRODUCT:--product VERSION:--version INTERNAL_NAME:--internal-name LEVEL:--level)
+        string(REPLACE ":" ";" pair "${pair}")
+        list(GET pair 0 key)
+        list(GET pair 1 flag)
+        if(DEFINED arg_${key})
+            list(APPEND options ${flag} "${arg_${key}}")
+        endif()
+    endforeach()
+    if(arg_ICON)
+        get_filename_component(icon "${arg_ICON}" ABSOLUTE)
+        list(APPEND options --icon ${icon})
+        list(APPEND depends ${icon})
+    endif()
+    set(inputs ${module})
+    if(arg_DIRECTORY)
+        get_filename_component(directory "${arg_DIRECTORY}" ABSOLUTE)
+        file(GLOB_RECURSE directory_files CONFIGURE_DEPENDS "${directory}/*")
+        list(APPEND depends ${directory_files})
+        list(APPEND inputs ${directory})
+    endif()
+
+    add_custom_command(OUTPUT ${arg_OUTPUT}
+        COMMAND ${OMBRIX_PACK} ${options} -o ${arg_OUTPUT} -- ${inputs}
+        DEPENDS ${depends}
+        COMMENT "Packing ${arg_OUTPUT}"
+        VERBATIM)
+    add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})
+endfunction()

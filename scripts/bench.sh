@@ -1,0 +1,126 @@
+#!/usr/bin/env bash
+# Runs every benchmark once and writes docs/performance.md (and its chart):
+# builds what it needs in build/bench-host and build/bench-win, makes the
+# corpus and its payload (cached under build/bench-cache, keyed by corpus,
+# packer and application module), then the reader benchmark natively and
+# under Wine, the start-up benchmark under Wine and the native context.
+#
+#     bash scripts/bench.sh [REPETITIONS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+# Several repetitions each, medians reported: enough to steady the figures
+# on a 2-core machine within a few minutes.
+repetitions=${1:-5}
+# The packer's default level, so the figures are what a user gets.
+level=19
+
+host=build/bench-host
+win=build/bench-win
+cache=build/bench-cache
+results=$cache/results
+corpus_maker=$root/../shared/bench/make-corpus
+mkdir -p "$cache" "$results"
+
+fail() { echo "bench: error: $*" >&2; exit 1; }
+for tool in cmake ninja python3 zstd tar x86_64-w64-mingw32-g++; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
+done
+[ -x /usr/lib/wine/wine64 ] || fail "wine64 is missing (run scripts/setup.sh)"
+[ -f "$corpus_maker" ] || fail "the corpus maker $corpus_maker is missing"
+now() { date +%s.%N; }
+seconds_since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$(now)"; }
+
+echo "== building"
+cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$host" -j2 --target ombrix-pack reader_bench
+pack=$root/$host/tools/ombrix-pack
+cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+    -DOMBRIX_PACK="$pack" >/dev/null
+cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench
+app=$root/$win/bench/bench_app.dll
+
+echo "== corpus and payload"
+corpus=$cache/corpus
+corpus_key=$(sha256sum "$corpus_maker" | cut -c1-16)
+if [ "$(cat "$cache/corpus.key" 2>/dev/null)" != "$corpus_key" ] || [ ! -d "$corpus" ]; then
+    rm -rf "$corpus" "$cache/corpus.key"
+    python3 "$corpus_maker" "$corpus"
+    echo "$corpus_key" >"$cache/corpus.key"
+fi
+payload_key=$(cat "$cache/corpus.MANIFEST.txt" "$pack" "$app" | sha256sum | cut -c1-16)-l$level
+payload=$cache/corpus-$payload_key.payload
+if [ ! -f "$payload" ] || [ ! -f "$payload.pack_seconds" ]; then
+    rm -f "$cache"/corpus-*.payload "$cache"/corpus-*.payload.* "$cache"/corpus.frame.zst "$cache"/corpus.tar
+    echo "packing at level $level (about a minute on 2 cores)"
+    start=$(now)
+    "$pack" --payload-only -l "$level" -o "$payload.tmp" "$app" "$corpus"
+    seconds_since "$start" >"$payload.pack_seconds"
+    mv "$payload.tmp" "$payload"
+fi
+# The launcher builds embed the payload from one fixed path.
+fixed=$root/$win/bench/corpus.payload
+cmp -s "$payload" "$fixed" 2>/dev/null || cp "$payload" "$fixed"
+cmake -S . -B "$win" -DOMBRIX_BENCH_PAYLOAD="$fixed" >/dev/null
+cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep
+
+# Native context inputs, made once per payload: the bare frame and a tar of
+# the same files.
+frame=$cache/corpus.frame.zst
+if [ ! -f "$frame" ]; then
+    size=$(stat -c %s "$payload")
+    tail -c +4 "$payload" | head -c $((size - 12)) >"$frame"
+fi
+tarball=$cache/corpus.tar
+if [ ! -f "$tarball" ]; then
+    staging=$cache/tar-staging
+    rm -rf "$staging" && mkdir -p "$staging"
+    cp "$app" "$staging/bench_app.dll"
+    cp -r "$corpus"/. "$staging"/
+    tar -cf "$tarball" -C "$staging" .
+    rm -rf "$staging"
+fi
+
+windows_path() { echo "Z:${1//\//\\}"; }
+export WINEDEBUG=-all
+cmake/wine-run wineboot -i >/dev/null 2>&1 || true
+
+echo "== reader benchmark, native"
+"$host/bench/reader_bench" "$payload" "$repetitions" | tee "$results/reader_native.txt"
+echo "== reader benchmark, Wine"
+cmake/wine-run "$win/bench/reader_bench_win.exe" "$(windows_path "$root/$payload")" "$repetitions" \
+    | tr -d '\r' | tee "$results/reader_wine.txt"
+
+echo "== start-up benchmark, Wine"
+cmake/wine-run "$win/bench/startup_bench.exe" run "$(windows_path "$root/$payload")" \
+    "$(windows_path "$root/$win/bench/bench_launcher.exe")" \
+    "$(windows_path "$root/$win/bench/bench_launcher_keep.exe")" "$repetitions" \
+    | tr -d '\r' | tee "$results/startup_wine.txt"
+
+echo "== native context"
+scratch=$cache/tar-scratch
+zstd_times=() tar_times=()
+for ((i = 0; i < repetitions; i++)); do
+    start=$(now)
+    zstd -q -d --long=27 -c "$frame" >/dev/null
+    zstd_times+=("$(seconds_since "$start")")
+    rm -rf "$scratch" && mkdir -p "$scratch" && sync
+    start=$(now)
+    tar -xf "$tarball" -C "$scratch"
+    tar_times+=("$(seconds_since "$start")")
+done
+rm -rf "$scratch"
+echo "bench: zstd_s=${zstd_times[*]} tar_s=${tar_times[*]}" | tr ' ' ',' | sed 's/^bench:,/bench: /; s/,tar_s/ tar_s/' \
+    | tee "$results/context_native.txt"
+
+{
+    echo "bench: pack_s=$(cat "$payload.pack_seconds") payload_bytes=$(stat -c %s "$payload") level=$level"
+    echo "bench: corpus_files=$(find "$corpus" -type f | wc -l) corpus_bytes=$(du -sb "$corpus" | cut -f1)"
+    echo "bench: cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs | tr ' ' '_') cores=$(nproc)"
+    echo "bench: wine=$(/usr/lib/wine/wine64 --version) zstd=$(zstd -V | grep -o 'v[0-9.]*' | head -1)"
+} | tee "$results/setup.txt"
+
+python3 bench/report.py "$results" docs/performance.md docs/performance.svg "bash scripts/bench.sh $repetitions"
+convert docs/performance.svg docs/performance.png && rm docs/performance.svg
+echo "== wrote docs/performance.md and docs/performance.png"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the native pure logic, its unit tests, the packer and its tests and
+# the fuzz replay drivers under ASan and UBSan (OMBRIX_SANITIZE=ON) in
+# build/sanitize, and runs those tests there. Any report fails its test.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+build=build/sanitize
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOMBRIX_SANITIZE=ON >/dev/null
+cmake --build "$build" -j "$(nproc)" --target host_unit_tests packer_unit_tests ombrix-pack packer_fixtures \
+      fuzz_replay_payload_walk fuzz_replay_path_template fuzz_replay_command_line fuzz_replay_entry_name
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^(host_unit_tests|packer\.|fuzz_replay\.)'

@@ -1,0 +1,189 @@
+// The module check on hand-built images (every header field under our
+// control), on damaged copies of them, and on DLLs from the cross compiler.
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ombrix-pack/pe_module_check.h"
+
+namespace {
+
+struct memory_image {
+    std::vector<unsigned char> bytes;
+    bool read_out_of_bounds = false;
+};
+
+bool read_memory(void* context, uint64_t offset, void* destination, size_t n) {
+    memory_image* image = static_cast<memory_image*>(context);
+    if (offset > image->bytes.size() || image->bytes.size() - offset < n) {
+        image->read_out_of_bounds = true;
+        return false;
+    }
+    memcpy(destination, image->bytes.data() + offset, n);
+    return true;
+}
+
+pe_check_result check(memory_image* image) {
+    std::string why;
+    byte_source source = {read_memory, image, image->bytes.size()};
+    pe_check_result result = check_pe_module(source, &why);
+    if (result != pe_ok) EXPECT_FALSE(why.empty());
+    return result;
+}
+
+void put16(std::vector<unsigned char>* b, size_t at, uint32_t v) {
+    (*b)[at] = v & 0xFF;
+    (*b)[at + 1] = (v >> 8) & 0xFF;
+}
+
+void put32(std::vector<unsigned char>* b, size_t at, uint32_t v) {
+    put16(b, at, v & 0xFFFF);
+    put16(b, at + 2, v >> 16);
+}
+
+// Layout: headers in the first 0x200 bytes, one section (RVA 0x1000, file
+// offset 0x200, 0x200 bytes) holding the export directory, the name pointer
+// table at RVA 0x1040 and the names from RVA 0x1080.
+enum { pe_at = 0x40, section_rva = 0x1000, section_file = 0x200 };
+
+struct image_shape {
+    bool pe32_plus = true;
+    bool dll = true;
+    std::vector<std::string> exports = {"run_code"};
+};
+
+std::vector<unsigned char> build_image(const image_shape& shape) {
+    std::vector<unsigned char> b(0x400, 0);
+    b[0] = 'M', b[1] = 'Z';
+    put32(&b, 0x3C, pe_at);
+    memcpy(&b[pe_at], "PE\0\0", 4);
+    const size_t file_header = pe_at + 4, optional = file_header + 20;
+    const uint32_t optional_size = shape.pe32_plus ? 0xF0 : 0xE0;
+    put16(&b, file_header, shape.pe32_plus ? 0x8664 : 0x14C);
+    put16(&b, file_header + 2, 1);
+    put16(&b, file_header + 16, optional_size);
+    put16(&b, file_header + 18, 0x0002 | (shape.dll ? 0x2000 : 0));
+    put16(&b, optional, shape.pe32_plus ? 0x20B : 0x10B);
+    const size_t directories = optional + (shape.pe32_plus ? 112 : 96);
+    put32(&b, directories - 4, 16);
+    put32(&b, directories, section_rva);
+    put32(&b, directories + 4, 0x100);
+    const size_t section = optional + optional_size;
+    memcpy(&b[section], ".edata", 6);
+    put32(&b, section + 8, 0x200);
+    put32(&b, section + 12, section_rva);
+    put32(&b, section + 16, 0x200);
+    put32(&b, section + 20, section_file);
+    put32(&b, section_file + 24, static_cast<uint32_t>(shape.exports.size()));
+    put32(&b, section_file + 32, section_rva + 0x40);
+    uint32_t name_rva = section_rva + 0x80;
+    for (size_t i = 0; i < shape.exports.size(); ++i) {
+        put32(&b, section_file + 0x40 + 4 * i, name_rva);
+        memcpy(&b[section_file + (name_rva - section_rva)], shape.exports[i].c_str(), shape.exports[i].size() + 1);
+        name_rva += static_cast<uint32_t>(shape.exports[i].size() + 1);
+    }
+    return b;
+}
+
+struct image_case {
+    const char* what;
+    image_shape shape;
+    void (*damage)(std::vector<unsigned char>*);
+    pe_check_result expected;
+};
+
+void no_damage(std::vector<unsigned char>*) {}
+
+const image_case image_cases[] = {
+    {"PE32+ DLL exporting run_code", {}, no_damage, pe_ok},
+    {"PE32 DLL exporting run_code", {false, true, {"run_code"}}, no_damage, pe_ok},
+    {"run_code after other names", {true, true, {"a", "run_codes", "run_code"}}, no_damage, pe_ok},
+    {"near misses only", {true, true, {"run_codex", "run_cod", "Run_code", "_run_code"}}, no_damage, pe_no_run_code},
+    {"no exported names", {true, true, {}}, no_damage, pe_no_run_code},
+    {"not a DLL", {true, false, {"run_code"}}, no_damage, pe_not_dll},
+    {"no MZ", {}, [](std::vector<unsigned char>* b) { (*b)[0] = 'X'; }, pe_not_pe},
+    {"no PE signature", {}, [](std::vector<unsigned char>* b) { (*b)[pe_at + 1] = 'X'; }, pe_not_pe},
+    {"PE offset past the end", {}, [](std::vector<unsigned char>* b) { put32(b, 0x3C, 0xFFFFFFF0); }, pe_not_pe},
+    {"unknown optional header", {}, [](std::vector<unsigned char>* b) { put16(b, pe_at + 24, 0x107); }, pe_malformed},
+    {"no export directory", {}, [](std::vector<unsigned char>* b) { put32(b, pe_at + 24 + 112, 0); }, pe_no_run_code},
+    {"no data directories", {}, [](std::vector<unsigned char>* b) { put32(b, pe_at + 24 + 108, 0); }, pe_no_run_code},
+    {"export directory in no section", {},
+     [](std::vector<unsigned char>* b) { put32(b, pe_at + 24 + 112, 0x9000); }, pe_malformed},
+    {"section data past the end", {},
+     [](std::vector<unsigned char>* b) { put32(b, pe_at + 24 + 0xF0 + 20, 0x7FFFFFF0); }, pe_malformed},
+    {"name table past the end", {},
+     [](std::vector<unsigned char>* b) { put32(b, section_file + 32, section_rva + 0x1FE); }, pe_malformed},
+    {"name count beyond the table", {},
+     [](std::vector<unsigned char>* b) { put32(b, section_file + 24, 0xFFFFFFFF); }, pe_malformed},
+    {"name pointing outside", {},
+     [](std::vector<unsigned char>* b) { put32(b, section_file + 0x40, 0x7FFFFFFF); }, pe_no_run_code},
+    {"name cut by the end of the file", {},
+     [](std::vector<unsigned char>* b) {
+         put32(b, section_file + 0x40, section_rva + 0x1FC);
+         memcpy(&(*b)[0x3FC], "run_", 4);
+     },
+     pe_no_run_code},
+};
+
+TEST(pe_module_check, classifies_images) {
+    for (const image_case& c : image_cases) {
+        memory_image image;
+        image.bytes = build_image(c.shape);
+        c.damage(&image.bytes);
+        EXPECT_EQ(check(&image), c.expected) << c.what;
+        EXPECT_FALSE(image.read_out_of_bounds) << c.what;
+    }
+}
+
+// Every cut of a good image is refused, and no read ever leaves the bytes
+// that are there.
+TEST(pe_module_check, refuses_every_truncation_without_reading_past_it) {
+    for (bool pe32_plus : {true, false}) {
+        image_shape shape;
+        shape.pe32_plus = pe32_plus;
+        const std::vector<unsigned char> whole = build_image(shape);
+        const size_t needed = section_file + 0x80 + sizeof "run_code";
+        for (size_t size = 0; size < needed; ++size) {
+            memory_image image;
+            image.bytes.assign(whole.begin(), whole.begin() + size);
+            EXPECT_NE(check(&image), pe_ok) << "size " << size;
+            EXPECT_FALSE(image.read_out_of_bounds) << "size " << size;
+        }
+    }
+}
+
+// Damage anywhere in the headers and tables may change the verdict but
+// never leads to a read outside the image.
+TEST(pe_module_check, survives_any_damaged_byte) {
+    const std::vector<unsigned char> whole = build_image(image_shape());
+    for (size_t at = 0; at < section_file + 0x90; ++at) {
+        for (unsigned char value : {0x00, 0x7F, 0x80, 0xFF}) {
+            memory_image image;
+            image.bytes = whole;
+            image.bytes[at] = value;
+            check(&image);
+            EXPECT_FALSE(image.read_out_of_bounds) << "byte " << at << " = " << int(value);
+        }
+    }
+}
+
+TEST(pe_module_check, checks_files_from_the_cross_compiler) {
+    struct file_case {
+        const char* path;
+        pe_check_result expected;
+    } const cases[] = {
+        {FIXTURE_RUN_CODE_DLL, pe_ok},
+        {FIXTURE_PLAIN_DLL, pe_no_run_code},
+        {FIXTURE_NOT_A_PE, pe_not_pe},
+        {FIXTURE_RUN_CODE_DLL ".missing", pe_malformed},
+    };
+    for (const file_case& c : cases) {
+        std::string why;
+        EXPECT_EQ(check_pe_module_file(c.path, &why), c.expected) << c.path << ": " << why;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,283 @@
+// The launcher end to end under the platform: real one-file executables
+// started as a user would start them, checked from outside.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "run_process.h"
+
+namespace {
+
+struct report {
+    std::map<std::string, std::wstring> values;
+    std::vector<std::wstring> argv;
+    std::map<std::wstring, std::string> files;  // relative path -> "size hash"
+};
+
+std::wstring unhex(const std::string& hex) {
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2) bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return from_utf8(bytes);
+}
+
+report parse_report(const std::string& text) {
+    report r;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        std::string line = text.substr(start, end - start);
+        start = end == std::string::npos ? text.size() : end + 1;
+        size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+        if (key == "argv") {
+            r.argv.push_back(unhex(value));
+        } else if (key == "file") {
+            size_t blank = value.find(' ');
+            r.files[unhex(value.substr(0, blank))] = value.substr(blank + 1);
+        } else if (key == "argc" || key == "pid") {
+            r.values[key] = from_utf8(value);
+        } else {
+            r.values[key] = unhex(value);
+        }
+    }
+    return r;
+}
+
+std::wstring launcher(const wchar_t* name) { return test_program_directory() + L"\\" + name + L".exe"; }
+
+// Each run gets its own temporary folder, so what a run leaves behind is
+// seen, and ctest -j runs don't meet.
+struct run_folder {
+    std::wstring temp = make_temp_folder(L"ombrix_e2e");
+    std::wstring report_path = temp + L"\\..\\" + temp.substr(temp.find_last_of(L'\\') + 1) + L".report";
+    ~run_folder() {
+        remove_tree(temp);
+        DeleteFileW(report_path.c_str());
+    }
+    process_options options(const std::wstring& command_line) const {
+        process_options o;
+        o.command_line = command_line;
+        o.environment[L"TMP"] = temp;
+        o.environment[L"TEMP"] = temp;
+        o.environment[L"TESTAPP_REPORT"] = report_path;
+        return o;
+    }
+};
+
+std::string describe(const process_result& r) {
+    char code[16];
+    snprintf(code, sizeof code, "0x%08lx", r.exit_code);
+    return std::string("exit ") + code + "\nstdout: " + r.out + "\nstderr: " + r.err;
+}
+
+}  // namespace
+
+TEST(e2e, exit_codes_pass_through_unchanged) {
+    const wchar_t* codes[] = {L"0", L"1", L"2", L"3", L"255", L"-1", L"0xC0000005"};
+    DWORD expected[] = {0, 1, 2, 3, 255, 0xFFFFFFFF, 0xC0000005};
+    for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
+        run_folder folder;
+        process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+        o.environment[L"TESTAPP_EXIT"] = codes[i];
+        process_result r = run_process(o);
+        EXPECT_EQ(expected[i], r.exit_code) << describe(r);
+        EXPECT_TRUE(list_folder(folder.temp).empty()) << "leftovers after exit code " << to_utf8(codes[i]);
+    }
+}
+
+TEST(e2e, arguments_and_handoff_variables_reach_the_application) {
+    run_folder folder;
+    std::vector<std::wstring> arguments = {
+        L"e2e_app", L"plain", L"two words", L"tab\there", L"quote\"inside", L"back\\slash",
+        L"end\\", L"end space\\", L"\\\"lead", L"", L"\x00e9t\x00e9 \x4e2d\x6587", L"*.txt", L"last",
+    };
+    process_options o = folder.options(quote_command_line(arguments));
+    o.current_directory = test_program_directory();
+    process_result r = run_process(o);
+    ASSERT_EQ(0u, r.exit_code) << describe(r);
+    report seen = parse_report(read_file(folder.report_path));
+    ASSERT_EQ(arguments.size(), seen.argv.size());
+    EXPECT_EQ(launcher(L"e2e_app"), seen.argv[0]);
+    for (size_t i = 1; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], seen.argv[i]) << "argument " << i;
+    EXPECT_EQ(L"e2e_app", seen.values["OMBRIX_ORIGINAL_ARGV0"]);
+    EXPECT_EQ(test_program_directory(), seen.values["OMBRIX_ONEFILE_DIRECTORY"]);
+    EXPECT_EQ(test_program_directory(), seen.values["cwd"]);
+    EXPECT_EQ(L"", seen.values["OMBRIX_ONEFILE_START"]);
+}
+
+TEST(e2e, extraction_folder_is_named_filled_and_removed) {
+    run_folder folder;
+    process_result r = run_process(folder.options(quote_command_line({launcher(L"e2e_app")})));
+    ASSERT_EQ(0u, r.exit_code) << describe(r);
+    report seen = parse_report(read_file(folder.report_path));
+    std::wstring module = seen.values["module"];
+    std::wstring directory = module.substr(0, module.find_last_of(L'\\'));
+    std::wstring name = directory.substr(directory.find_last_of(L'\\') + 1);
+    wchar_t full_temp[4096];
+    GetFullPathNameW(folder.temp.c_str(), 4096, full_temp, nullptr);
+    EXPECT_EQ(std::wstring(full_temp), directory.substr(0, directory.find_last_of(L'\\')));
+    std::wstring parent = seen.values["OMBRIX_ONEFILE_PARENT"];
+    EXPECT_EQ(L"onefile_" + parent + L"_" + seen.values["OMBRIX_ONEFILE_TIME_US"] + L"_" +
+                  seen.values["OMBRIX_ONEFILE_RANDOM"],
+              name);
+    EXPECT_TRUE(std::regex_match(to_utf8(name), std::regex("onefile_[0-9]+_[0-9]{6}_[A-Za-z0-9_-]{11}"))) << to_utf8(name);
+    EXPECT_NE(parent, seen.values["pid"]) << "the application runs in the child, not the parent";
+    EXPECT_EQ(L"testapp.dll", module.substr(module.find_last_of(L'\\') + 1));
+
+    // Every packed file, byte for byte (sizes and FNV-1a hashes, as the
+    // application computed them inside the folder).
+    std::map<std::wstring, std::string> expected = {
+        {L"testapp.dll", ""},
+        {L"readme.txt", "33 "},
+        {L"empty.dat", "0 cbf29ce484222325"},
+        {L"piece.bin", "32769 "},
+        {L"data\\sub\\deep\\file.txt", "19 "},
+        {L"Donn\x00e9" L"es\\\x00e9t\x00e9.txt", "15 "},
+    };
+    EXPECT_EQ(expected.size(), seen.files.size());
+    for (const auto& file : expected) {
+        auto found = seen.files.find(file.first);
+        ASSERT_NE(found, seen.files.end()) << "missing " << to_utf8(file.first);
+        EXPECT_EQ(0u, found->second.find(file.second)) << to_utf8(file.first) << ": " << found->second;
+    }
+    EXPECT_TRUE(list_folder(folder.temp).empty()) << "the extraction folder outlived the run";
+}
+
+TEST(e2e, stale_parent_variables_give_a_normal_parent) {
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION ended = {};
+    std::wstring holder = quote_command_line({test_program_directory() + L"\\file_holder.exe"});
+    ASSERT_TRUE(CreateProcessW(nullptr, &holder[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &ended));
+    WaitForSingleObject(ended.hProcess, INFINITE);
+    CloseHandle(ended.hThread);
+    CloseHandle(ended.hProcess);
+    std::wstring stale[] = {std::to_wstring(ended.dwProcessId), std::to_wstring(GetCurrentProcessId()), L"12a4",
+                            L"99999999999", L" "};
+    for (const std::wstring& value : stale) {
+        run_folder folder;
+        process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+        o.environment[L"OMBRIX_ONEFILE_PARENT"] = value;
+        o.environment[L"OMBRIX_ONEFILE_RANDOM"] = L"inheritedXX";
+        o.environment[L"OMBRIX_ONEFILE_START"] = L"1";
+        process_result r = run_process(o);
+        ASSERT_EQ(0u, r.exit_code) << to_utf8(value) << "\n" << describe(r);
+        report seen = parse_report(read_file(folder.report_path));
+        EXPECT_NE(value, seen.values["OMBRIX_ONEFILE_PARENT"]);
+        EXPECT_NE(L"inheritedXX", seen.values["OMBRIX_ONEFILE_RANDOM"]);
+        EXPECT_EQ(L"", seen.values["OMBRIX_ONEFILE_START"]);
+        EXPECT_EQ(6u, seen.files.size()) << "a parent unpacks everything";
+    }
+}
+
+TEST(e2e, nested_launch_joins_the_running_parent_and_unpacks_nothing) {
+    run_folder folder;
+    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+    std::wstring nested_report = folder.report_path + L".nested";
+    o.environment[L"TESTAPP_NESTED"] = L"1";
+    o.environment[L"TESTAPP_NESTED_REPORT"] = nested_report;
+    process_result r = run_process(o);
+    ASSERT_EQ(0u, r.exit_code) << describe(r);
+    report outer = parse_report(read_file(folder.report_path));
+    report nested = parse_report(read_file(nested_report));
+    DeleteFileW(nested_report.c_str());
+    EXPECT_EQ(outer.values["module"], nested.values["module"]);
+    EXPECT_EQ(outer.values["OMBRIX_ONEFILE_PARENT"], nested.values["OMBRIX_ONEFILE_PARENT"]);
+    ASSERT_EQ(2u, nested.argv.size());
+    EXPECT_EQ(L"nested", nested.argv[1]);
+    EXPECT_TRUE(list_folder(folder.temp).empty());
+}
+
+TEST(e2e, redirected_output_reaches_the_redirection) {
+    run_folder folder;
+    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+    o.environment[L"TESTAPP_STDOUT"] = L"hello from the application";
+    process_result r = run_process(o);
+    EXPECT_EQ(0u, r.exit_code);
+    EXPECT_EQ("hello from the application", r.out);
+    EXPECT_EQ("", r.err);
+}
+
+TEST(e2e, failures_report_their_line_on_their_stream_with_exit_code_2) {
+    struct row {
+        const wchar_t* launcher;
+        const char* out;  // regex
+        const char* err;  // regex
+    } rows[] = {
+        {L"bad_magic", "Error, couldn't find attached data header\\.\r\n", ""},
+        {L"cut_short", "Error, couldn't decode attached data\\.\r\n", ""},
+        {L"no_entries", "Error, couldn't decode attached data\\.\r\n", ""},
+        {L"long_name", "Error, couldn't decode attached data\\.\r\n", ""},
+        {L"no_run_code", "Error, DLL entry point not found\\.\r\n", ""},
+        {L"not_a_dll", "", "Error, load DLL\\. \\(\\[Error 193\\] [^\r\n]+\\)\r\n"},
+        {L"file_blocks_folder", "", "Error, failed to open '[^']*\\\\blocker\\\\x\\.txt' for writing\\.\r\n"},
+    };
+    for (const row& c : rows) {
+        run_folder folder;
+        process_result r = run_process(folder.options(quote_command_line({launcher(c.launcher)})));
+        EXPECT_EQ(2u, r.exit_code) << to_utf8(c.launcher) << "\n" << describe(r);
+        EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << to_utf8(c.launcher) << "\n" << describe(r);
+        EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << to_utf8(c.launcher) << "\n" << describe(r);
+    }
+}
+
+TEST(e2e, unusable_temp_folder_reports_the_folder_it_could_not_fill) {
+    run_folder folder;
+    std::wstring blocker = folder.temp + L"\\not_a_folder";
+    ASSERT_TRUE(write_file(blocker, "x"));
+    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+    o.environment[L"TMP"] = blocker;
+    o.environment[L"TEMP"] = blocker;
+    process_result r = run_process(o);
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    EXPECT_TRUE(std::regex_match(r.err, std::regex("Error, failed to open '.*\\\\not_a_folder\\\\onefile_[^']*\\\\testapp\\.dll' for writing\\.\r\n")))
+        << describe(r);
+    EXPECT_EQ("", r.out);
+}
+
+TEST(e2e, without_standard_handles_a_failure_still_ends_with_exit_code_2) {
+    run_folder folder;
+    process_options o = folder.options(quote_command_line({launcher(L"no_run_code")}));
+    o.no_standard_handles = true;
+    process_result r = run_process(o);
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    EXPECT_EQ("", r.out + r.err);
+}
+
+TEST(e2e, crashing_application_hands_its_exception_code_to_the_parent) {
+    run_folder folder;
+    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+    o.environment[L"TESTAPP_CRASH"] = L"1";
+    process_result r = run_process(o);
+    EXPECT_EQ(0xC0000005u, r.exit_code) << describe(r);
+    EXPECT_TRUE(list_folder(folder.temp).empty());
+}
+
+TEST(e2e, busy_folder_is_retried_then_removed_or_left_behind) {
+    struct row {
+        const wchar_t* hold_ms;
+        bool removed;
+    } rows[] = {{L"1200", true}, {L"6000", false}};
+    for (const row& c : rows) {
+        run_folder folder;
+        process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+        o.environment[L"TESTAPP_HOLD"] =
+            quote_command_line({test_program_directory() + L"\\file_holder.exe"}) + L" \"%MODULE%\" " + c.hold_ms;
+        o.environment[L"TESTAPP_SLEEP_MS"] = L"500";
+        o.environment[L"TESTAPP_EXIT"] = L"7";
+        ULONGLONG start = GetTickCount64();
+        process_result r = run_process(o);
+        ULONGLONG elapsed = GetTickCount64() - start;
+        EXPECT_EQ(7u, r.exit_code) << describe(r);
+        EXPECT_EQ(c.removed, list_folder(folder.temp).empty()) << "hold " << to_utf8(c.hold_ms);
+        if (!c.removed) {
+            // 21 deletes with 20 pauses of 100 ms between them came first.
+            EXPECT_GE(elapsed, 2000u + 500u);
+            Sleep(6000);
+        }
+    }
+}
