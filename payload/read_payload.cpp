@@ -12,6 +12,7 @@ static const char decode_failure[] = "Error, couldn't decode attached data.";
 static stream_reader reader;
 
 void open_payload() {
+    if (payload_length < sizeof payload_magic) fail_with_message("Error, couldn't find attached data header.");
     for (int i = 0; i < 3; ++i) {
         if (payload_bytes[i] != payload_magic[i]) fail_with_message("Error, couldn't find attached data header.");
     }

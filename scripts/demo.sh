@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The main job: installs what is missing, builds the packer and the launcher
+# kit, packs the example application into one executable with
+# `ombrix-pack -o`, and runs it under Wine.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/setup.sh
+export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+jobs=$(nproc)
+
+cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build/host -j "$jobs" --target ombrix-pack
+cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
+      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DOMBRIX_PACK="$root/build/host/tools/ombrix-pack" >/dev/null
+cmake --build build/windows -j "$jobs" --target ombrix_kit hello_onefile
+
+exe="$root/build/windows/examples/hello/Hello.exe"
+echo
+echo "== $(basename "$exe"): $(stat -c %s "$exe") bytes, built by ombrix-pack -o"
+echo "== running it under Wine with three arguments"
+temp_folders() { find "$WINEPREFIX/drive_c/users" -maxdepth 4 -name 'onefile_*' 2>/dev/null | sort; }
+before=$(temp_folders)
+set +e
+"$root/cmake/wine-run" "$exe" "first argument" 'with "quotes"' 'trailing\'
+code=$?
+set -e
+echo "== exit code $code"
+left=$(comm -13 <(echo "$before") <(temp_folders) | grep -c . || true)
+echo "== extraction folders this run left in %TEMP%: $left"
+exit $code

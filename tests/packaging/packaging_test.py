@@ -1,0 +1,320 @@
+#!/usr/bin/env python3
+"""Checks executables that `ombrix-pack -o` builds, one group per CTest test:
+
+  image      the packed test application read back by ombrix-pe-inspect and
+             objdump: headers, imports, version record, manifest, icons
+  texts      the launcher's {COMPANY}, {PRODUCT}, {VERSION}... expansions
+             (texts_probe, linked with the same generated texts object)
+             equal the version record's strings
+  run        it runs under Wine and its exit code passes through; so does an
+             exe wrapped around an existing payload with --payload
+  long_path  it runs when started from a path over 260 characters
+  signed     signed with a throw-away certificate, it verifies and still runs
+  refusals   bad executable options: exit 1, "error:", no output, no
+             temporary file nor work folder left
+  example    the examples/hello executable runs and prints its arguments
+"""
+import argparse
+import re
+import os
+import shutil
+import struct
+import subprocess
+import sys
+
+FRAME_HEADER = bytes([0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x88])
+IMPORTS = {"KERNEL32.dll", "SHELL32.dll", "msvcrt.dll"}
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
+
+
+def fresh_dir(path):
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def run(argv, env=None, **kwargs):
+    full_env = dict(os.environ)
+    full_env.update(env or {})
+    return subprocess.run(argv, env=full_env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, **kwargs)
+
+
+def wine(a, exe, args=(), env=None):
+    return run([a.wine_run, exe, *args], env=env)
+
+
+def unescape_report(value):
+    """Undoes ombrix-pe-inspect's escaping: \\\\ and \\xHH."""
+    out, i = bytearray(), 0
+    raw = value.encode("utf-8")
+    while i < len(raw):
+        if raw[i:i + 2] == b"\\\\":
+            out += b"\\"
+            i += 2
+        elif raw[i:i + 2] == b"\\x":
+            out.append(int(raw[i + 2:i + 4], 16))
+            i += 4
+        else:
+            out.append(raw[i])
+            i += 1
+    return out.decode("utf-8")
+
+
+def inspect(a, exe):
+    result = run([a.pe_inspect, exe])
+    if not check(result.returncode == 0, "ombrix-pe-inspect %s: %s" % (exe, result.stderr.decode())):
+        return [], {}
+    lines = result.stdout.decode("utf-8").splitlines()
+    strings = {}
+    for line in lines:
+        if line.startswith("version-string: "):
+            key, value = line.split(" ", 2)[2].split("=", 1)
+            strings[key] = unescape_report(value)
+    return lines, strings
+
+
+def sample_texts(a):
+    texts = {}
+    with open(a.texts, encoding="utf-8") as f:
+        for line in f.read().splitlines():
+            key, value = line.split("=", 1)
+            texts[key] = value
+    return texts
+
+
+def group_image(a):
+    lines, strings = inspect(a, a.exe)
+    texts = sample_texts(a)
+    for wanted in ["machine: x86-64", "subsystem: windows-gui", "os-version: 6.0", "subsystem-version: 6.0",
+                   "dll-characteristics: high-entropy-va dynamic-base nx-compat terminal-server-aware",
+                   "stack-reserve: 1048576", "stack-commit: 4096", "heap-reserve: 1048576",
+                   "version-file: 2.3.4.5", "version-product: 2.3.4.5", "certificate-table: none",
+                   "icon-group: id=1 language=0x0000 size=132 count=9"]:
+        check(wanted in lines, "report lacks '%s'" % wanted)
+    characteristics = next((l for l in lines if l.startswith("characteristics: ")), "").split()[1:]
+    for flag in ["executable", "large-address-aware", "debug-stripped"]:
+        check(flag in characteristics, "characteristics lack %s: %s" % (flag, characteristics))
+    check("dll" not in characteristics, "the exe is marked as a DLL")
+    check(not any(l.startswith("section: .debug") for l in lines), "debug sections were not stripped")
+    imports = {l.split(": ", 1)[1] for l in lines if l.startswith("import: ")}
+    check(imports == IMPORTS, "pe-inspect imports %s" % sorted(imports))
+    dump = run([a.objdump, "-p", a.exe]).stdout.decode()
+    dll_names = {l.split("DLL Name:")[1].strip() for l in dump.splitlines() if "DLL Name:" in l}
+    check(dll_names == IMPORTS, "objdump imports %s" % sorted(dll_names))
+    expected = {"CompanyName": texts["company"], "ProductName": texts["product"],
+                "FileDescription": texts["product"], "FileVersion": "2.3.4.5", "ProductVersion": "2.3.4.5",
+                "InternalName": "packaged_app", "OriginalFilename": "packaged_app.exe"}
+    check(strings == expected, "version strings %r, expected %r" % (strings, expected))
+    manifest = "\n".join(lines[lines.index("manifest-begin") + 1:lines.index("manifest-end")]) \
+        if "manifest-begin" in lines else ""
+    for field in ['requestedExecutionLevel level="asInvoker" uiAccess="false"', "<longPathAware",
+                  ">true</longPathAware>", 'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"',
+                  "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"]:
+        check(field in manifest, "manifest lacks %s" % field)
+    icons = [l for l in lines if l.startswith("icon: ")]
+    check(len(icons) == 9, "%d icons, expected 9" % len(icons))
+    check(any("png 256x256" in l for l in icons) and any("16x16" in l for l in icons), "icon sizes: %s" % icons)
+
+
+def group_texts(a):
+    _, strings = inspect(a, a.exe)
+    result = wine(a, a.probe)
+    if not check(result.returncode == 0, "texts_probe exited %d: %s" % (result.returncode, result.stderr.decode())):
+        return
+    expanded = dict(line.split("=", 1) for line in result.stdout.decode("utf-8").splitlines())
+    pairs = [("company", "CompanyName"), ("product", "ProductName"), ("version", "FileVersion"),
+             ("file_version", "FileVersion"), ("product_version", "ProductVersion")]
+    for placeholder, record in pairs:
+        check(expanded.get(placeholder) == strings.get(record),
+              "{%s} expands to %r, the version record says %r" % (placeholder.upper(), expanded.get(placeholder),
+                                                                   strings.get(record)))
+
+
+def exit_code_passes(a, exe, what):
+    for code in [0, 42]:
+        result = wine(a, exe, ["an argument"], env={"TESTAPP_EXIT": str(code)})
+        check(result.returncode == code, "%s exited %d, expected %d: %s" %
+              (what, result.returncode, code, result.stderr.decode(errors="replace")))
+
+
+def group_run(a):
+    exit_code_passes(a, a.exe, "packaged_app.exe")
+    scratch = fresh_dir(a.scratch)
+    payload, exe = os.path.join(scratch, "app.payload"), os.path.join(scratch, "wrapped.exe")
+    made = run([a.pack, "--payload-only", "-l", "3", "-o", payload, a.testapp])
+    wrapped = run([a.pack, "--kit", a.kit, "--payload", payload, "-o", exe])
+    if check(made.returncode == 0 and wrapped.returncode == 0,
+             "--payload build failed: %s" % (made.stderr + wrapped.stderr).decode()):
+        exit_code_passes(a, exe, "wrapped.exe")
+
+
+def group_long_path(a):
+    scratch = fresh_dir(a.scratch)
+    folder = scratch
+    while len("Z:" + folder) <= 300:
+        folder = os.path.join(folder, "a-rather-long-folder-name-to-pass-max-path-" + str(len(folder)))
+    os.makedirs(folder)
+    exe = os.path.join(folder, "packaged_app.exe")
+    shutil.copy(a.exe, exe)
+    check(len("Z:" + exe) > 260, "the path is only %d characters" % len("Z:" + exe))
+    result = wine(a, exe, env={"TESTAPP_EXIT": "7"})
+    # Wine's CreateProcessW starts no program from a path over 260
+    # characters (error 2, whatever the spelling), so under Wine the parent
+    # gets as far as unpacking and then reports the failed restart cleanly.
+    # On Windows, with the manifest's longPathAware, the run ends with 7.
+    wine_refused = (result.returncode == 2 and
+                    re.fullmatch(rb"Error, couldn't launch child \(\[Error 2\] [^\r\n]+\)\r\n", result.stderr))
+    check(result.returncode == 7 or wine_refused, "from a %d-character path it exited %d: %s" %
+          (len("Z:" + exe), result.returncode, result.stderr.decode(errors="replace")))
+
+
+def group_signed(a):
+    scratch = fresh_dir(a.scratch)
+    key, cert = os.path.join(scratch, "key.pem"), os.path.join(scratch, "cert.pem")
+    signed = os.path.join(scratch, "signed.exe")
+    made = run([a.openssl, "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
+                "-days", "2", "-subj", "/CN=ombrix-packaging-test", "-addext", "extendedKeyUsage=codeSigning",
+                "-keyout", key, "-out", cert])
+    if not check(made.returncode == 0, "openssl: %s" % made.stderr.decode()):
+        return
+    sign = run([a.osslsigncode, "sign", "-certs", cert, "-key", key, "-in", a.exe, "-out", signed])
+    if not check(sign.returncode == 0, "osslsigncode sign: %s" % (sign.stdout + sign.stderr).decode()):
+        return
+    verify = run([a.osslsigncode, "verify", "-CAfile", cert, "-in", signed])
+    check(verify.returncode == 0, "osslsigncode verify: %s" % (verify.stdout + verify.stderr).decode())
+    lines, _ = inspect(a, signed)
+    check("certificate-table: none" not in lines, "the signed exe has no certificate table")
+    exit_code_passes(a, signed, "signed.exe")
+
+
+def payload_bytes(a, entries, end=True, extra=b"", zstd_args=("--zstd=wlog=27",)):
+    archive = bytearray()
+    for name, data in entries:
+        archive += name.encode("utf-16-le") + b"\0\0" + struct.pack("<Q", len(data)) + data
+    if end:
+        archive += b"\0\0"
+    archive += extra
+    frame = subprocess.run([a.zstd, "-q", "-c", "--no-check", "-3", *zstd_args], input=bytes(archive),
+                           stdout=subprocess.PIPE, check=True).stdout
+    payload = b"QVZ" + frame + b"\0"
+    return payload + struct.pack("<Q", len(payload))
+
+
+def group_refusals(a):
+    scratch = fresh_dir(a.scratch)
+    temp = fresh_dir(os.path.join(scratch, "tmp"))
+    out_dir = fresh_dir(os.path.join(scratch, "out"))
+    testapp = open(a.testapp, "rb").read()
+
+    def write(name, data):
+        path = os.path.join(scratch, name)
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    good = payload_bytes(a, [("app.dll", testapp), ("data\\x.txt", b"x")])
+    check(good[3:9] == FRAME_HEADER, "the test's own payload has frame header %s" % good[3:9].hex())
+    i386 = bytearray(testapp)
+    pe = struct.unpack_from("<I", i386, 0x3C)[0]
+    struct.pack_into("<H", i386, pe + 4, 0x14C)
+    not_ico = write("not.ico", b"not an icon at all")
+    empty_ico = write("empty.ico", bytes([0, 0, 1, 0, 0, 0]))
+    cut_ico = write("cut.ico", bytes([0, 0, 1, 0, 1, 0]) + bytes([16, 16, 0, 0, 1, 0, 32, 0]) +
+                    struct.pack("<II", 1000, 22))
+    kit_without_rc = fresh_dir(os.path.join(scratch, "kit"))
+    for name in ["libombrix_launcher.a", "libzstd_decoder.a", "launcher.manifest", "ombrix.ico"]:
+        shutil.copy(os.path.join(a.kit, name), kit_without_rc)
+    app = [a.testapp]
+    cases = [
+        ("version with three parts", ["--version", "1.2.3"] + app, "--version"),
+        ("version part over 65535", ["--version", "1.2.3.65536"] + app, "--version"),
+        ("version with a letter", ["--version", "1.2.3.x"] + app, "--version"),
+        ("version with a sign", ["--version", "1.+2.3.4"] + app, "--version"),
+        ("empty version", ["--version", ""] + app, "--version"),
+        ("company with a control character", ["--company", "a\tb"] + app, "--company"),
+        ("company not UTF-8", ["--company", b"\xff".decode("latin-1")] + app, "--company"),
+        ("empty product", ["--product", ""] + app, "--product"),
+        ("icon that is not an .ico", ["--icon", not_ico] + app, "icon"),
+        ("icon listing no image", ["--icon", empty_ico] + app, "icon"),
+        ("icon image outside the file", ["--icon", cut_ico] + app, "icon"),
+        ("missing icon", ["--icon", os.path.join(scratch, "none.ico")] + app, "icon"),
+        ("missing kit", ["--kit", os.path.join(scratch, "no-kit")] + app, "kit"),
+        ("kit without launcher.rc.in", ["--kit", kit_without_rc] + app, "launcher.rc.in"),
+        ("32-bit module", [write("x86.dll", bytes(i386))], "x86-64"),
+        ("missing payload", ["--payload", os.path.join(scratch, "none.payload")], "payload"),
+        ("payload with a bad magic", ["--payload", write("magic.payload", b"QVX" + good[3:])], "QVZ"),
+        ("payload with another frame header",
+         ["--payload", write("header.payload", payload_bytes(a, [("app.dll", testapp)], zstd_args=()))], "28 B5"),
+        ("payload with a wrong count", ["--payload", write("count.payload", good[:-1] + b"\x01")], "count"),
+        ("payload with a byte after it", ["--payload", write("long.payload", good + b"\0")], "count"),
+        ("payload cut inside its frame",
+         ["--payload", write("cut.payload", good[:40] + b"\0" + struct.pack("<Q", 41))], "frame"),
+        ("payload without entries", ["--payload", write("none.payload", payload_bytes(a, []))], "no entry"),
+        ("payload whose first entry is in a folder",
+         ["--payload", write("folder.payload", payload_bytes(a, [("sub\\app.dll", testapp)]))], "top-level"),
+        ("payload whose first entry is no DLL",
+         ["--payload", write("text.payload", payload_bytes(a, [("app.dll", b"text")]))], "first entry"),
+        ("payload with a 32-bit first entry",
+         ["--payload", write("x86.payload", payload_bytes(a, [("app.dll", bytes(i386))]))], "x86-64"),
+        ("payload with an unsafe name",
+         ["--payload", write("unsafe.payload", payload_bytes(a, [("app.dll", testapp), ("..\\x", b"")]))], "name"),
+        ("payload without end marker",
+         ["--payload", write("noend.payload", payload_bytes(a, [("app.dll", testapp)], end=False))], "entry 2"),
+        ("payload with data after the end marker",
+         ["--payload", write("after.payload", payload_bytes(a, [("app.dll", testapp)], extra=b"zz"))], "end marker"),
+        ("--payload with a module", ["--payload", write("good.payload", good), a.testapp], "not both"),
+        ("cross tools not in PATH", app, "x86_64-w64-mingw32"),
+        ("exe option with --payload-only", ["--payload-only"] + app, "cannot go with --payload-only"),
+    ]
+    for what, args, wanted in cases:
+        output = os.path.join(out_dir, "App.exe")
+        for name in os.listdir(out_dir):
+            os.remove(os.path.join(out_dir, name))
+        env = {"TMPDIR": temp}
+        if what == "cross tools not in PATH":
+            env["PATH"] = "/nonexistent"
+        kit = [] if "--kit" in args else ["--kit", a.kit]
+        argv = [a.pack, "-l", "1", *kit, "-o", output] + [x.encode("latin-1") if "\xff" in x else x for x in args]
+        result = run(argv, env=env)
+        err = result.stderr.decode(errors="replace")
+        check(result.returncode == 1, "%s: exit %d, expected 1" % (what, result.returncode))
+        check(err.startswith("error: ") and wanted in err, "%s: stderr %r lacks 'error: ... %s'" % (what, err, wanted))
+        check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
+        check(os.listdir(temp) == [], "%s: left a work folder %s" % (what, os.listdir(temp)))
+
+
+def group_example(a):
+    result = wine(a, a.example, ["first", "zweite Stelle"])
+    text = result.stdout.decode("utf-8", errors="replace")
+    check(result.returncode == 0, "Hello.exe exited %d" % result.returncode)
+    for wanted in ["Hello from a single-file application!", "argument 1: first", "argument 2: zweite Stelle",
+                   "Hello from a file packed beside the application."]:
+        check(wanted in text, "Hello.exe printed %r, lacking %r" % (text, wanted))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("group")
+    for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "zstd", "wine-run", "exe",
+                 "texts", "probe", "testapp", "example", "scratch"]:
+        parser.add_argument("--" + name, required=True)
+    a = parser.parse_args()
+    groups = {"image": group_image, "texts": group_texts, "run": group_run, "long_path": group_long_path,
+              "signed": group_signed, "refusals": group_refusals, "example": group_example}
+    groups[a.group](a)
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,23 @@
+// Finds the files to pack below the folder given on the command line.
+#pragma once
+#include <stdint.h>
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+struct walked_file {
+    std::vector<std::string> components;  // directories below the folder, then the file name
+    std::string path;                     // the folder argument joined with the components
+    uint64_t size;
+    dev_t device;  // identity of the file read, links resolved
+    ino_t inode;
+};
+
+// Needs a path naming a directory. Guarantees every regular file below it is
+// listed once per path that reaches it, in no particular order; symbolic
+// links that stay inside the folder are followed. Fails, reported with the
+// offending path, on links leading out of the folder, nowhere, or back to a
+// directory being walked; on unreadable files and directories; and on
+// entries that are neither files, directories nor links.
+bool walk_folder(const std::string& folder, std::vector<walked_file>* files);

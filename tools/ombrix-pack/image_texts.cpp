@@ -1,0 +1,125 @@
+#include "ombrix-pack/image_texts.h"
+
+#include <stdio.h>
+
+#include "ombrix-pack/utf8_text.h"
+
+// Far below the 64 KiB a version record can hold with all its strings, and
+// long enough for any real name.
+enum { max_text_units = 1000 };
+
+bool parse_image_version(const std::string& text, image_version* version) {
+    size_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        if (part > 0) {
+            if (at >= text.size() || text[at] != '.') return false;
+            ++at;
+        }
+        const size_t start = at;
+        unsigned long value = 0;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9' && at - start < 6) {
+            value = value * 10 + static_cast<unsigned long>(text[at] - '0');
+            ++at;
+        }
+        if (at == start || value > 65535) return false;
+        version->parts[part] = static_cast<uint16_t>(value);
+    }
+    return at == text.size();
+}
+
+static std::string join_version(const image_version& version, char separator) {
+    char buffer[32];
+    snprintf(buffer, sizeof buffer, "%u%c%u%c%u%c%u", version.parts[0], separator, version.parts[1], separator,
+             version.parts[2], separator, version.parts[3]);
+    return buffer;
+}
+
+std::string version_dotted(const image_version& version) { return join_version(version, '.'); }
+
+std::string version_comma(const image_version& version) { return join_version(version, ','); }
+
+bool check_image_text(const std::string& text, std::string* why) {
+    std::u16string units;
+    if (text.empty()) {
+        *why = "it is empty";
+        return false;
+    }
+    if (!utf8_to_utf16(text, &units)) {
+        *why = "it is not valid UTF-8";
+        return false;
+    }
+    for (char16_t unit : units) {
+        if (unit < 0x20) {
+            *why = "it holds a control character";
+            return false;
+        }
+    }
+    if (units.size() > max_text_units) {
+        *why = "it is longer than " + std::to_string(max_text_units) + " UTF-16 units";
+        return false;
+    }
+    return true;
+}
+
+static void append_utf16_symbol(std::string* out, const char* symbol, const std::string& text) {
+    std::u16string units;
+    utf8_to_utf16(text, &units);
+    units.push_back(0);
+    *out += "    .globl ";
+    *out += symbol;
+    *out += "\n    .balign 2\n";
+    *out += symbol;
+    *out += ":\n";
+    for (size_t i = 0; i < units.size(); i += 8) {
+        *out += "    .short ";
+        for (size_t j = i; j < units.size() && j < i + 8; ++j) {
+            char number[8];
+            snprintf(number, sizeof number, "0x%04x", static_cast<unsigned>(units[j]));
+            if (j > i) *out += ", ";
+            *out += number;
+        }
+        *out += "\n";
+    }
+}
+
+std::string texts_assembly(const image_texts& texts) {
+    const std::string version = version_dotted(texts.version);
+    std::string out = "    .section .rdata,\"dr\"\n";
+    append_utf16_symbol(&out, "company_name", texts.company);
+    append_utf16_symbol(&out, "product_name", texts.product);
+    append_utf16_symbol(&out, "version_text", version);
+    append_utf16_symbol(&out, "file_version_text", version);
+    append_utf16_symbol(&out, "product_version_text", version);
+    return out;
+}
+
+// A GNU as string literal: backslash, quote and every byte outside printable
+// ASCII written as octal escapes.
+static std::string assembler_string(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            char escape[8];
+            snprintf(escape, sizeof escape, "\\%03o", c);
+            out += escape;
+        }
+    }
+    return out + "\"";
+}
+
+std::string payload_assembly(const std::string& file_name) {
+    return "    .section .rdata,\"dr\"\n"
+           "    .globl payload_bytes\n"
+           "    .balign 16\n"
+           "payload_bytes:\n"
+           "    .incbin " +
+           assembler_string(file_name) +
+           "\n"
+           "payload_end:\n"
+           "    .globl payload_length\n"
+           "    .balign 8\n"
+           "payload_length:\n"
+           "    .quad payload_end - payload_bytes\n";
+}

@@ -1,0 +1,37 @@
+// The packer's command line, parsed once into plain values so that every
+// later step (entry collection, payload writing, exe building) reads the
+// same settings.
+#pragma once
+#include <string>
+
+struct pack_options {
+    std::string output;     // -o: the file to create
+    std::string module;     // the application DLL
+    std::string directory;  // the folder packed beside the module
+    bool has_directory = false;
+    bool payload_only = false;
+    int level = 19;
+    int threads = 1;
+    // Building an exe only (all as given; checked when the exe is built).
+    std::string payload;        // --payload: wrap this payload instead of packing
+    std::string company;        // empty: the product
+    std::string product;        // empty: the internal name
+    std::string version = "1.0.0.0";
+    std::string internal_name;  // empty: the output's file name without .exe
+    std::string icon;           // empty: the kit's ombrix.ico
+    std::string kit;            // empty: the kit directory compiled in
+    std::string keep_work;      // --keep-work: build in this new folder and keep it
+};
+
+enum parse_outcome {
+    parse_run,    // options are complete: go on packing
+    parse_help,   // --help was given: usage printed to stdout
+    parse_error,  // reported on stderr already
+};
+
+// Reads argv into options; the thread default is the number of online
+// processors (at least 1, at most what libzstd accepts).
+parse_outcome parse_pack_options(int argc, char** argv, pack_options* options);
+
+// The --help text.
+const char* pack_usage();

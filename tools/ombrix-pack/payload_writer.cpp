@@ -1,0 +1,180 @@
+#include "ombrix-pack/payload_writer.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <stdint.h>
+#include <string.h>
+#include <unistd.h>
+
+#include <zstd.h>
+
+#include "ombrix-pack/progress.h"
+#include "ombrix-pack/report.h"
+#include "ombrix-pack/utf8_text.h"
+
+namespace {
+
+const size_t read_piece_size = 1 << 20;
+const int window_log = 27;
+const unsigned char payload_magic[3] = {'Q', 'V', 'Z'};
+
+struct frame_writer {
+    int fd;
+    ZSTD_CCtx* context;
+    std::vector<unsigned char> out;
+    uint64_t frame_size;
+};
+
+bool write_all(int fd, const void* data, size_t n) {
+    const unsigned char* p = static_cast<const unsigned char*>(data);
+    while (n > 0) {
+        ssize_t written = write(fd, p, n);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            report_error("cannot write the output: %s", strerror(written < 0 ? errno : ENOSPC));
+            return false;
+        }
+        p += written;
+        n -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool set_parameter(ZSTD_CCtx* context, ZSTD_cParameter parameter, int value, const char* what) {
+    size_t result = ZSTD_CCtx_setParameter(context, parameter, value);
+    if (ZSTD_isError(result)) {
+        report_error("libzstd refuses %s = %d: %s", what, value, ZSTD_getErrorName(result));
+        return false;
+    }
+    return true;
+}
+
+// The window is fixed at 2^27 and no size, checksum or dictionary id goes
+// in the header, so the frame always starts 28 B5 2F FD 00 88.
+bool configure(ZSTD_CCtx* context, const payload_settings& settings) {
+    return set_parameter(context, ZSTD_c_compressionLevel, settings.level, "the level") &&
+           set_parameter(context, ZSTD_c_windowLog, window_log, "the window log") &&
+           set_parameter(context, ZSTD_c_contentSizeFlag, 0, "the content size flag") &&
+           set_parameter(context, ZSTD_c_checksumFlag, 0, "the checksum flag") &&
+           set_parameter(context, ZSTD_c_dictIDFlag, 0, "the dictionary id flag") &&
+           set_parameter(context, ZSTD_c_nbWorkers, settings.threads < 1 ? 1 : settings.threads,
+                         "the worker count");
+}
+
+// Feeds bytes with ZSTD_e_continue only: ending on the first call would let
+// libzstd learn the size and shrink the window below 2^27.
+bool feed(frame_writer* writer, const void* data, size_t n) {
+    ZSTD_inBuffer input = {data, n, 0};
+    while (input.pos < input.size) {
+        ZSTD_outBuffer output = {writer->out.data(), writer->out.size(), 0};
+        size_t result = ZSTD_compressStream2(writer->context, &output, &input, ZSTD_e_continue);
+        if (ZSTD_isError(result)) {
+            report_error("compression failed: %s", ZSTD_getErrorName(result));
+            return false;
+        }
+        if (!write_all(writer->fd, output.dst, output.pos)) return false;
+        writer->frame_size += output.pos;
+    }
+    return true;
+}
+
+bool end_frame(frame_writer* writer) {
+    ZSTD_inBuffer input = {nullptr, 0, 0};
+    for (;;) {
+        ZSTD_outBuffer output = {writer->out.data(), writer->out.size(), 0};
+        size_t remaining = ZSTD_compressStream2(writer->context, &output, &input, ZSTD_e_end);
+        if (ZSTD_isError(remaining)) {
+            report_error("compression failed: %s", ZSTD_getErrorName(remaining));
+            return false;
+        }
+        if (!write_all(writer->fd, output.dst, output.pos)) return false;
+        writer->frame_size += output.pos;
+        if (remaining == 0) return true;
+    }
+}
+
+void put_u64(unsigned char* out, uint64_t value) {
+    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+bool feed_name(frame_writer* writer, const std::u16string& name) {
+    std::vector<unsigned char> bytes;
+    bytes.reserve(2 * name.size() + 2);
+    for (char16_t unit : name) {
+        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
+        bytes.push_back(static_cast<unsigned char>(unit >> 8));
+    }
+    bytes.push_back(0);
+    bytes.push_back(0);
+    return feed(writer, bytes.data(), bytes.size());
+}
+
+bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<unsigned char>* piece) {
+    const std::string shown = printable_path(entry.path);
+    int fd = open(entry.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        report_error("cannot read %s: %s", shown.c_str(), strerror(errno));
+        return false;
+    }
+    uint64_t left = entry.size;
+    bool ok = true;
+    // One byte past the listed size is asked for, to notice a file that grew.
+    for (;;) {
+        size_t want = left >= piece->size() ? piece->size() : static_cast<size_t>(left == 0 ? 1 : left);
+        ssize_t got = read(fd, piece->data(), want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            report_error("cannot read %s: %s", shown.c_str(), strerror(errno));
+            ok = false;
+            break;
+        }
+        if (static_cast<uint64_t>(got) > left || (got == 0 && left > 0)) {
+            report_error("%s changed size while it was packed", shown.c_str());
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        left -= static_cast<uint64_t>(got);
+        if (!feed(writer, piece->data(), static_cast<size_t>(got))) {
+            ok = false;
+            break;
+        }
+        progress_advance(static_cast<uint64_t>(got));
+    }
+    close(fd);
+    return ok;
+}
+
+bool feed_archive(frame_writer* writer, const std::vector<pack_entry>& entries) {
+    std::vector<unsigned char> piece(read_piece_size);
+    for (const pack_entry& entry : entries) {
+        unsigned char size[8];
+        put_u64(size, entry.size);
+        if (!feed_name(writer, entry.name) || !feed(writer, size, sizeof size) ||
+            !feed_content(writer, entry, &piece))
+            return false;
+    }
+    const unsigned char end_marker[2] = {0, 0};
+    return feed(writer, end_marker, sizeof end_marker);
+}
+
+}  // namespace
+
+bool write_payload(int fd, const std::vector<pack_entry>& entries, const payload_settings& settings) {
+    frame_writer writer = {fd, ZSTD_createCCtx(), std::vector<unsigned char>(ZSTD_CStreamOutSize()), 0};
+    if (writer.context == nullptr) {
+        report_error("out of memory for the compressor");
+        return false;
+    }
+    bool ok = configure(writer.context, settings) && write_all(fd, payload_magic, sizeof payload_magic) &&
+              feed_archive(&writer, entries);
+    if (ok) {
+        progress_finishing();
+        ok = end_frame(&writer);
+    }
+    ZSTD_freeCCtx(writer.context);
+    if (!ok) return false;
+    unsigned char trailer[9] = {0};
+    put_u64(trailer + 1, sizeof payload_magic + writer.frame_size + 1);
+    return write_all(fd, trailer, sizeof trailer);
+}
