@@ -18,6 +18,7 @@ set(OMBRIX_WINDOWS_SOURCES
     process/child_command_line.cpp
     process/launch_child.cpp
     process/cleanup.cpp
+    process/remove_tree.cpp
     process/run_application.cpp
 )
 

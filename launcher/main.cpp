@@ -22,10 +22,13 @@ int _dowildcard = 0;
 
 static const unit16 extraction_template[] = U16("{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}");
 
+// A failed expansion is reported before the full-path step: that step
+// aborts on the partial (often empty) text, and the user would see no
+// message at all.
 static void compute_extraction_directory() {
-    bool expanded = expand_path_template(extraction_directory, extraction_template, path_capacity);
+    if (!expand_path_template(extraction_directory, extraction_template, path_capacity))
+        fail_template_expansion(extraction_template);
     make_extraction_directory_absolute();
-    if (!expanded) fail_template_expansion(extraction_template);
 }
 
 static int run_parent() {

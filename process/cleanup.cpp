@@ -5,6 +5,7 @@
 #include "launcher/extraction_guard.h"
 #include "launcher/launcher_state.h"
 #include "process/child_process.h"
+#include "process/remove_tree.h"
 
 // How long a console event gives the child to end before it is terminated.
 static const DWORD child_grace_ms = 5000;
@@ -26,6 +27,16 @@ static void delete_extraction_directory() {
     SHFileOperationW(&operation);
 }
 
+static bool extraction_directory_exists();
+
+// The shell's delete stops at paths of 260 characters; whatever it left
+// for that reason goes through the long-path form, so a long temporary
+// folder or a deep package leaves nothing behind.
+static void delete_extraction_tree() {
+    delete_extraction_directory();
+    if (extraction_directory_exists()) remove_directory_tree(extraction_directory);
+}
+
 static bool extraction_directory_exists() {
     DWORD attributes = GetFileAttributesW(extraction_directory);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
@@ -40,10 +51,10 @@ static void end_child() {
 static void cleanup_body() {
     end_child();
     if (!extraction_started) return;
-    delete_extraction_directory();
+    delete_extraction_tree();
     for (int attempt = 0; attempt < delete_retries && extraction_directory_exists(); ++attempt) {
         Sleep(delete_pause_ms);
-        delete_extraction_directory();
+        delete_extraction_tree();
     }
 }
 

@@ -207,14 +207,16 @@ TEST(e2e, failures_report_their_line_on_their_stream_with_exit_code_2) {
         const wchar_t* launcher;
         const char* out;  // regex
         const char* err;  // regex
+        // A failure runs no clean-up: what was written stays on disk.
+        bool leaves_folder;
     } rows[] = {
-        {L"bad_magic", "Error, couldn't find attached data header\\.\r\n", ""},
-        {L"cut_short", "Error, couldn't decode attached data\\.\r\n", ""},
-        {L"no_entries", "Error, couldn't decode attached data\\.\r\n", ""},
-        {L"long_name", "Error, couldn't decode attached data\\.\r\n", ""},
-        {L"no_run_code", "Error, DLL entry point not found\\.\r\n", ""},
-        {L"not_a_dll", "", "Error, load DLL\\. \\(\\[Error 193\\] [^\r\n]+\\)\r\n"},
-        {L"file_blocks_folder", "", "Error, failed to open '[^']*\\\\blocker\\\\x\\.txt' for writing\\.\r\n"},
+        {L"bad_magic", "Error, couldn't find attached data header\\.\r\n", "", false},
+        {L"cut_short", "Error, couldn't decode attached data\\.\r\n", "", true},
+        {L"no_entries", "Error, couldn't decode attached data\\.\r\n", "", false},
+        {L"long_name", "Error, couldn't decode attached data\\.\r\n", "", true},
+        {L"no_run_code", "Error, DLL entry point not found\\.\r\n", "", false},
+        {L"not_a_dll", "", "Error, load DLL\\. \\(\\[Error 193\\] [^\r\n]+\\)\r\n", false},
+        {L"file_blocks_folder", "", "Error, failed to open '[^']*\\\\blocker\\\\x\\.txt' for writing\\.\r\n", true},
     };
     for (const row& c : rows) {
         run_folder folder;
@@ -222,6 +224,7 @@ TEST(e2e, failures_report_their_line_on_their_stream_with_exit_code_2) {
         EXPECT_EQ(2u, r.exit_code) << to_utf8(c.launcher) << "\n" << describe(r);
         EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << to_utf8(c.launcher) << "\n" << describe(r);
         EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << to_utf8(c.launcher) << "\n" << describe(r);
+        EXPECT_EQ(c.leaves_folder, !list_folder(folder.temp, L"onefile_*").empty()) << to_utf8(c.launcher);
     }
 }
 

@@ -1,0 +1,48 @@
+#include "process/remove_tree.h"
+
+#include <windows.h>
+
+#include "launcher/fail_fast.h"
+
+// The longest path the system accepts in the \\?\ form.
+enum { long_path_capacity = 32768 };
+
+static unit16 tree_path[long_path_capacity];
+
+static void remove_below(size_t length) {
+    if (length + 3 >= long_path_capacity) return;
+    append_bounded(tree_path, U16("\\*"), long_path_capacity);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(tree_path, &found);
+    tree_path[length] = 0;
+    if (search == INVALID_HANDLE_VALUE) return;
+    do {
+        const unit16* name = found.cFileName;
+        if (text16_equal(name, U16(".")) || text16_equal(name, U16(".."))) continue;
+        if (length + 1 + text16_length(name) >= long_path_capacity) continue;
+        append_bounded(tree_path, U16("\\"), long_path_capacity);
+        append_bounded(tree_path, name, long_path_capacity);
+        // A link to a directory is removed itself, never followed.
+        bool is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+                            (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+        if (is_directory) {
+            remove_below(text16_length(tree_path));
+            RemoveDirectoryW(tree_path);
+        } else {
+            SetFileAttributesW(tree_path, FILE_ATTRIBUTE_NORMAL);
+            if (!DeleteFileW(tree_path) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+                RemoveDirectoryW(tree_path);
+        }
+        tree_path[length] = 0;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+void remove_directory_tree(const unit16* directory) {
+    // C:\dir becomes \\?\C:\dir and \\server\share\dir \\?\UNC\server\share\dir.
+    bool unc = directory[0] == '\\' && directory[1] == '\\';
+    copy_bounded(tree_path, unc ? U16("\\\\?\\UNC") : U16("\\\\?\\"), long_path_capacity);
+    append_bounded(tree_path, unc ? directory + 1 : directory, long_path_capacity);
+    remove_below(text16_length(tree_path));
+    RemoveDirectoryW(tree_path);
+}

@@ -1,0 +1,141 @@
+// The parent's console control handler, driven in this process: Wine does
+// not deliver GenerateConsoleCtrlEvent to another process (see
+// docs/reliability.md), so the handler runs on a thread of its own against
+// a real extraction folder and a real child process, as it would when the
+// system calls it.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string.h>
+
+#include "launch_support.h"
+#include "launcher/extraction_guard.h"
+#include "launcher/launcher_state.h"
+#include "process/child_process.h"
+
+// The launcher library expects an image around it; this test has none.
+extern "C" const unsigned char payload_bytes[] = {0};
+extern "C" const unsigned long long payload_length = 0;
+extern "C" const wchar_t company_name[] = L"";
+extern "C" const wchar_t product_name[] = L"";
+extern "C" const wchar_t version_text[] = L"";
+extern "C" const wchar_t file_version_text[] = L"";
+extern "C" const wchar_t product_version_text[] = L"";
+
+namespace {
+
+// A parent's state halfway through its life: an extraction folder with
+// files in it, and (when child_ms is set) a child holding one of them open.
+struct parent_state {
+    std::wstring temp = make_temp_folder(L"ombrix_rel_console");
+    std::wstring folder = temp + L"\\onefile_1_000000_consoletest";
+    PROCESS_INFORMATION child = {};
+
+    parent_state(DWORD child_ms, DWORD child_code) {
+        CreateDirectoryW(folder.c_str(), nullptr);
+        CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
+        write_file(folder + L"\\app.dll", "not really");
+        write_file(folder + L"\\data\\held.txt", "held by the child");
+        memset(extraction_directory, 0, sizeof extraction_directory);
+        wcscpy(extraction_directory, folder.c_str());
+        extraction_started = true;
+        child_process_handle = nullptr;
+        if (child_ms == 0) return;
+        std::wstring command_line = quote_command_line({beside_tests(L"sleeper"), std::to_wstring(child_ms),
+                                                        std::to_wstring(child_code), folder + L"\\data\\held.txt"});
+        STARTUPINFOW startup = {};
+        startup.cb = sizeof startup;
+        if (!CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
+            return;
+        CloseHandle(child.hThread);
+        child_process_handle = child.hProcess;
+        // The child has the file open before any event comes (bounded: a
+        // child that never opens it shows up as a failed assertion later).
+        for (int i = 0; i < 500 && GetFileAttributesW((folder + L"\\data\\held.txt.open").c_str()) ==
+                                       INVALID_FILE_ATTRIBUTES; ++i)
+            Sleep(20);
+    }
+    ~parent_state() {
+        if (child.hProcess != nullptr) {
+            TerminateProcess(child.hProcess, 0xDEAD);
+            CloseHandle(child.hProcess);
+        }
+        child_process_handle = nullptr;
+        extraction_started = false;
+        remove_tree(temp);
+    }
+    bool folder_exists() const { return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; }
+    DWORD child_exit_code() const {
+        DWORD code = STILL_ACTIVE;
+        GetExitCodeProcess(child.hProcess, &code);
+        return code;
+    }
+};
+
+struct handler_call {
+    unsigned long event;
+    int returned = -1;
+};
+
+DWORD WINAPI call_handler(void* argument) {
+    handler_call* call = static_cast<handler_call*>(argument);
+    call->returned = console_control_handler(call->event);
+    return 0;
+}
+
+}  // namespace
+
+// Run in a process of its own (ctest does): once the handler has cleaned up,
+// the extraction work is closed for good and entering it never returns.
+TEST(console_event_while_unpacking, waits_for_the_file_being_written_then_cleans_up) {
+    parent_state state(1500, 3);
+    ASSERT_NE(nullptr, child_process_handle);
+    enter_extraction_work();  // a file being written
+    handler_call call = {CTRL_C_EVENT};
+    HANDLE thread = CreateThread(nullptr, 0, call_handler, &call, 0, nullptr);
+    // Whatever the handler got to do meanwhile, it must not have deleted.
+    EXPECT_EQ(static_cast<DWORD>(WAIT_TIMEOUT), WaitForSingleObject(thread, 500));
+    EXPECT_TRUE(state.folder_exists()) << "deleted under a file being written";
+    leave_extraction_work();
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    EXPECT_EQ(FALSE, call.returned) << "the default handling must end the process";
+    EXPECT_EQ(3u, state.child_exit_code()) << "the child ended by itself within the grace";
+    EXPECT_FALSE(state.folder_exists());
+    EXPECT_TRUE(list_folder(state.temp).empty());
+}
+
+TEST(console_event, every_ending_event_ends_the_child_and_removes_the_folder) {
+    struct row {
+        unsigned long event;
+        DWORD child_ms;
+        DWORD expected_code;  // the child's own code, or 0 when it is terminated
+    } rows[] = {
+        {CTRL_BREAK_EVENT, 300, 11},
+        {CTRL_CLOSE_EVENT, 300, 12},
+        {CTRL_LOGOFF_EVENT, 300, 13},
+        {CTRL_SHUTDOWN_EVENT, 300, 14},
+        {CTRL_C_EVENT, 600000, 0},  // outlives the 5 s grace
+        {CTRL_C_EVENT, 0, 0},       // no child yet: still unpacking
+    };
+    for (const row& c : rows) {
+        parent_state state(c.child_ms, c.expected_code);
+        handler_call call = {c.event};
+        call_handler(&call);
+        EXPECT_EQ(FALSE, call.returned) << "event " << c.event;
+        if (c.child_ms != 0) EXPECT_EQ(c.expected_code, state.child_exit_code()) << "event " << c.event;
+        EXPECT_FALSE(state.folder_exists()) << "event " << c.event;
+        EXPECT_TRUE(list_folder(state.temp).empty()) << "event " << c.event;
+    }
+}
+
+TEST(console_event, other_events_change_nothing) {
+    parent_state state(600000, 1);
+    for (unsigned long event : {3ul, 4ul, 7ul, 0xFFFFul}) {
+        handler_call call = {event};
+        call_handler(&call);
+        EXPECT_EQ(FALSE, call.returned) << "event " << event;
+        EXPECT_TRUE(state.folder_exists()) << "event " << event;
+        EXPECT_EQ(STILL_ACTIVE, state.child_exit_code()) << "event " << event;
+    }
+}

@@ -1,0 +1,161 @@
+// Faults from outside the launcher: its child killed, the disk full while
+// unpacking, a relaunch after the parent has gone, and temporary folders
+// and executables at unusual paths.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <regex>
+#include <thread>
+
+#include "launch_support.h"
+
+namespace {
+
+// Generous bounds for polling under an emulator on a loaded machine; only
+// a hang reaches them.
+const DWORD report_wait_ms = 60000;
+
+// Makes every folder of path (a plain absolute path, possibly longer than
+// MAX_PATH).
+bool make_folders(const std::wstring& path) {
+    for (size_t at = path.find(L'\\', 3); ; at = path.find(L'\\', at + 1)) {
+        std::wstring part = L"\\\\?\\" + path.substr(0, at);
+        if (!CreateDirectoryW(part.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+        if (at == std::wstring::npos) return true;
+    }
+}
+
+// A folder path inside base exactly length units long, in pieces of at
+// most 49 units.
+std::wstring folder_of_length(const std::wstring& base, size_t length) {
+    std::wstring path = base;
+    for (wchar_t c = L'a'; path.size() + 50 < length; ++c) path += L"\\" + std::wstring(48, c);
+    return path + L"\\" + std::wstring(length - path.size() - 1, L'z');
+}
+
+const wchar_t non_ascii_name[] = L"Temp \x00e9t\x00e9 \x4e2d\x6587 \x0416 \xd83d\xde00";
+
+}  // namespace
+
+TEST(faults, child_killed_from_outside_hands_its_kill_code_to_the_parent) {
+    const DWORD kill_codes[] = {9, 0xC000013A};
+    for (DWORD kill_code : kill_codes) {
+        run_folder folder;
+        process_options o = folder.options(beside_tests(L"e2e_app"));
+        o.environment[L"TESTAPP_SLEEP_MS"] = L"600000";
+        process_result r;
+        std::thread launch([&r, o] { r = run_process(o); });
+        std::string report = wait_for_report(folder.report_path, report_wait_ms);
+        DWORD child_id = wcstoul(report_value(report, "pid").c_str(), nullptr, 10);
+        HANDLE child = OpenProcess(PROCESS_TERMINATE, FALSE, child_id);
+        EXPECT_NE(nullptr, child) << "no running child found from the report: " << report;
+        if (child != nullptr) {
+            EXPECT_TRUE(TerminateProcess(child, kill_code));
+            CloseHandle(child);
+        }
+        launch.join();
+        EXPECT_EQ(kill_code, r.exit_code) << describe(r);
+        EXPECT_TRUE(list_folder(folder.temp).empty()) << "the extraction folder outlived the killed child";
+    }
+}
+
+TEST(faults, full_disk_while_unpacking_reports_the_system_reason_with_exit_code_2) {
+    wchar_t small_disk[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"RELIABILITY_SMALL_DISK", small_disk, MAX_PATH);
+    ASSERT_NE(0, small_disk[0]) << "RELIABILITY_SMALL_DISK is not set: run this test through "
+                                   "tests/reliability/small_disk.sh (ctest does), which mounts a 2 MiB tmpfs";
+    ULARGE_INTEGER free_bytes = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExW(small_disk, &free_bytes, nullptr, nullptr)) << to_utf8(small_disk);
+    // The launcher's payload holds a 5,000,000-byte file.
+    ASSERT_LT(free_bytes.QuadPart, 4000000u) << to_utf8(small_disk) << " is not the small disk";
+
+    std::wstring temp = std::wstring(small_disk) + L"\\run";
+    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr)) << to_utf8(temp);
+    run_folder folder(temp);
+    process_result r = run_process(folder.options(beside_tests(L"disk_filler")));
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("Error, couldn't unpack file to target path\\. \\(\\[Error 112\\] [^\r\n]+\\)\r\n")))
+        << describe(r);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(1u, list_folder(folder.temp, L"onefile_*").size()) << "fatal reports clean nothing up";
+    printf("[ figures  ] full disk: %s", r.err.c_str());
+}
+
+TEST(faults, relaunch_after_the_parent_has_gone_is_a_normal_parent) {
+    run_folder folder;
+    std::wstring later_report = folder.report_path + L".later";
+    process_options o = folder.options(beside_tests(L"e2e_app"));
+    o.environment[L"TESTAPP_HOLD"] =
+        quote_command_line({beside_tests(L"after_parent"), later_report, beside_tests(L"e2e_app")});
+    o.environment[L"TESTAPP_EXIT"] = L"4";
+    process_result r = run_process(o);
+    EXPECT_EQ(4u, r.exit_code) << describe(r);
+    std::string first = read_file(folder.report_path);
+    std::string later = wait_for_report(later_report, report_wait_ms);
+    std::wstring done = later_report + L".done";
+    for (ULONGLONG start = GetTickCount64(); read_file(done).empty() && GetTickCount64() - start < report_wait_ms;)
+        Sleep(50);
+    EXPECT_EQ("4", read_file(done)) << "the relaunch's exit code (TESTAPP_EXIT is inherited)";
+    DeleteFileW(later_report.c_str());
+    DeleteFileW(done.c_str());
+
+    ASSERT_FALSE(later.empty()) << "the relaunch wrote no report";
+    std::wstring first_parent = report_value(first, "OMBRIX_ONEFILE_PARENT");
+    EXPECT_NE(first_parent, report_value(later, "OMBRIX_ONEFILE_PARENT")) << "it joined the parent that had gone";
+    EXPECT_NE(parent_folder(report_value(first, "module")), parent_folder(report_value(later, "module")));
+    EXPECT_NE(std::string::npos, later.find("file=" )) << "a parent unpacks everything";
+    EXPECT_TRUE(list_folder(folder.temp).empty()) << "leftovers after the relaunch";
+}
+
+TEST(faults, unusual_temp_folders_and_executable_folders_work) {
+    std::wstring base = make_temp_folder(L"ombrix_rel_paths");
+    std::wstring odd = base + L"\\" + non_ascii_name;
+    // The system's temporary path and process start stop at MAX_PATH (Wine's
+    // GetTempPathW fails with error 206 past it, CreateProcessW with error
+    // 2). Up to there the launcher unpacks, runs and cleans up, also where
+    // the extraction folder's files lie past MAX_PATH. Beyond it the
+    // launcher reports the template it could not expand, creates nothing
+    // and ends through its fail-fast abort.
+    const DWORD fail_fast_code = 0xC0000409;
+    struct row {
+        const char* what;
+        std::wstring temp;    // TMP and TEMP
+        std::wstring folder;  // where e2e_app.exe is copied; empty: where it was built
+        DWORD exit_code;
+        size_t left;          // folders left in TMP
+    } rows[] = {
+        {"non-ASCII temp folder", odd + L"\\tmp", L"", 6, 0},
+        {"200-unit temp folder", folder_of_length(base + L"\\long_tmp", 200), L"", 6, 0},
+        {"temp folder at MAX_PATH", folder_of_length(base + L"\\longer_tmp", MAX_PATH - 2), L"", 6, 0},
+        {"temp folder past MAX_PATH", folder_of_length(base + L"\\longest_tmp", 300), L"", fail_fast_code, 0},
+        {"non-ASCII executable folder", base + L"\\tmp1", odd + L"\\bin", 6, 0},
+        {"executable at MAX_PATH", base + L"\\tmp2", folder_of_length(base + L"\\long_bin", MAX_PATH - 13), 6, 0},
+    };
+    for (const row& c : rows) {
+        ASSERT_TRUE(make_folders(c.temp)) << c.what;
+        std::wstring exe = beside_tests(L"e2e_app");
+        if (!c.folder.empty()) {
+            ASSERT_TRUE(make_folders(c.folder)) << c.what;
+            std::wstring copy = c.folder + L"\\e2e_app.exe";
+            ASSERT_TRUE(CopyFileW((L"\\\\?\\" + exe).c_str(), (L"\\\\?\\" + copy).c_str(), FALSE)) << c.what;
+            exe = copy;
+        }
+        run_folder folder(c.temp);
+        process_options o = folder.options(exe);
+        o.environment[L"TESTAPP_EXIT"] = L"6";
+        process_result r = run_process(o);
+        EXPECT_EQ(c.exit_code, r.exit_code) << c.what << "\n" << describe(r);
+        if (c.exit_code == fail_fast_code)
+            EXPECT_EQ("Error, couldn't runtime expand spec '{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}'.\r\n", r.err)
+                << c.what;
+        std::vector<std::wstring> left = list_folder(L"\\\\?\\" + c.temp);
+        EXPECT_EQ(c.left, left.size()) << c.what << ": left " << (left.empty() ? "" : to_utf8(left[0]));
+        if (c.exit_code != 6) continue;
+        std::string report = read_file(folder.report_path);
+        EXPECT_EQ(c.temp, parent_folder(parent_folder(report_value(report, "module")))) << c.what;
+        EXPECT_EQ(exe, report_value(report, "argv")) << c.what;
+        EXPECT_NE(std::string::npos, report.find("file=")) << c.what << ": the application saw no files";
+    }
+    remove_long_tree(base);
+}
