@@ -3,17 +3,11 @@
 # kit, packs the example application into one executable with
 # `ombrix-pack -o`, and runs it under Wine.
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-cd "$root"
-bash scripts/setup.sh
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
-jobs=$(nproc)
+source "$(dirname "$0")/configure.sh"
 
-cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+configure_host
 cmake --build build/host -j "$jobs" --target ombrix-pack
-cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-      -DOMBRIX_PACK="$root/build/host/tools/ombrix-pack" >/dev/null
+configure_windows
 cmake --build build/windows -j "$jobs" --target ombrix_kit hello_onefile
 
 exe="$root/build/windows/examples/hello/Hello.exe"

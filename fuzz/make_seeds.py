@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Writes the seed corpora under fuzz/corpus/ (committed; rerun after a
+change of input layout). Payload frames come from the zstd command-line
+tool, fed through a pipe so that, like the packer's, they carry no content
+size."""
+import os
+import struct
+import subprocess
+import sys
+
+root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "corpus")
+
+
+def save(target, name, data):
+    folder = os.path.join(root, target)
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(data)
+
+
+def utf16(text):
+    return text.encode("utf-16-le")
+
+
+def entry(name, contents):
+    return utf16(name) + b"\0\0" + struct.pack("<Q", len(contents)) + contents
+
+
+END = b"\0\0"
+
+
+def frame(archive):
+    return subprocess.run(["zstd", "-q", "-c", "--no-check", "-3"], input=archive,
+                          stdout=subprocess.PIPE, check=True).stdout
+
+
+def payload(archive):
+    body = frame(archive)
+    return body + b"\0" + struct.pack("<Q", len(body) + 3)
+
+
+def main():
+    two = entry("app.dll", bytes(range(100))) + entry("data\\x.txt", b"ab" * 20000) + END
+    save("payload_walk", "raw_two_entries", b"\0" + payload(two))
+    save("payload_walk", "raw_empty_archive", b"\0" + payload(END))
+    save("payload_walk", "raw_cut_frame", b"\0" + payload(two)[:40])
+    small = entry("app.dll", bytes(range(100))) + entry("data\\x.txt", b"ab" * 200) + END
+    save("payload_walk", "plain_two_entries", b"\1" + small)
+    save("payload_walk", "plain_unsafe_name", b"\1" + entry("..\\evil.dll", b"x") + END)
+    save("payload_walk", "plain_huge_size", b"\1" + utf16("big") + b"\0\0" + b"\xff" * 8 + b"abc")
+
+    def template_input(flags, *fields):
+        return struct.pack("<H", flags) + b"\0\0" + b"\0\0".join(utf16(f) for f in fields)
+
+    temp, program = "C:\\Users\\u\\AppData\\Local\\Temp\\", "C:\\Apps\\Tool.exe"
+    save("path_template", "extraction", template_input(
+        0, "{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}", temp, program, "C:\\Users\\u", "C:\\Users\\u\\AppData\\Local"))
+    save("path_template", "child_with_variables", template_input(
+        0, "{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}", temp, program, "", "", "0042", "abcdefghijk", "123456"))
+    save("path_template", "every_name", template_input(
+        0, "{program}|{PROGRAM_BASE}|{program_dir}|{HOME}|{CACHE_DIR}|{COMPANY}|{PRODUCT}|{VERSION}|"
+           "{FILE_VERSION}|{PRODUCT_VERSION}|{TIME}|{TIME_US}", temp, "tool.exe.exe", "C:\\H\\\\", "C:\\L"))
+    save("path_template", "braces", template_input(0, "}{AB{PID}x{}{TEMP", temp, program))
+    save("path_template", "failing_queries", template_input(3, "a{TEMP}b{HOME}", temp, program))
+
+    def arguments(*args):
+        return b"\0\0".join(utf16(a) for a in args)
+
+    save("command_line", "plain", arguments("C:\\Apps\\Tool.exe", "one", "two"))
+    save("command_line", "quoting", arguments("C:\\Apps\\Tool.exe", "a b", "", "say \"hi\"", "tab\there"))
+    save("command_line", "backslashes", arguments("C:\\x\\t.exe", "C:\\dir\\", "a\\\\\"b", "\\\\server\\share\\ x"))
+
+    save("entry_name", "utf16_nested", b"\0" + utf16("lib\\site\\module.pyd"))
+    save("entry_name", "utf16_device", b"\0" + utf16("data\\com1.txt"))
+    save("entry_name", "utf16_dots", b"\0" + utf16("a\\..\\b. \\c"))
+    save("entry_name", "path_nested", b"\1" + "lib/Ünï/日本.dll".encode())
+    save("entry_name", "path_bad_utf8", b"\1" + b"lib/\xc3(/x\\y")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
