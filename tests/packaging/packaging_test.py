@@ -15,23 +15,17 @@
   example    the examples/hello executable runs and prints its arguments
 """
 import argparse
-import re
 import os
+import re
 import shutil
 import struct
 import subprocess
 import sys
 
-FRAME_HEADER = bytes([0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x88])
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from script_checks import FRAME_HEADER, check, failures  # noqa: E402
+
 IMPORTS = {"KERNEL32.dll", "SHELL32.dll", "msvcrt.dll"}
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, flush=True)
-    return condition
 
 
 def fresh_dir(path):

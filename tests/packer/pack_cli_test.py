@@ -14,15 +14,8 @@ import struct
 import subprocess
 import sys
 
-FRAME_HEADER = bytes([0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x88])
-failures = []
-
-
-def check(condition, message):
-    if not condition:
-        failures.append(message)
-        print("FAIL: " + message, flush=True)
-    return condition
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+from script_checks import FRAME_HEADER, check, failures  # noqa: E402
 
 
 def fresh_dir(path):

@@ -1,0 +1,13 @@
+"""What the tests' Python drivers share: soft checks that collect every
+failure of a run, and the payload's fixed frame header."""
+
+# Zstandard magic, no content size or checksum, window 2^27.
+FRAME_HEADER = bytes([0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x88])
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message, flush=True)
+    return condition
