@@ -10,7 +10,10 @@ set(OMBRIX_LAUNCHER_LINK_OPTIONS
     -Wl,--major-subsystem-version,6,--minor-subsystem-version,0
     -Wl,--high-entropy-va,--dynamicbase,--nxcompat,--tsaware
     "SHELL:-Xlinker --stack -Xlinker 1048576,4096" "SHELL:-Xlinker --heap -Xlinker 1048576"
-    -Wl,--no-insert-timestamp)
+    -Wl,--no-insert-timestamp
+    # Sections aligned in the file as in memory: Wine then maps the image
+    # instead of reading the whole payload in at every start.
+    -Wl,--file-alignment,4096)
 
 function(ombrix_launcher_exe target)
     cmake_parse_arguments(arg "" "PAYLOAD;COMPANY;PRODUCT;VERSION" "" ${ARGN})

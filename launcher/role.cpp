@@ -24,9 +24,19 @@ static bool parse_parent_id(const unit16* text, long* id) {
     return true;
 }
 
+// The module-name query reads the other process's memory, which a debugger
+// or tracer attached to it can refuse; the image-name query needs no such
+// read. Without the fallback such a child would take itself for a parent
+// and unpack, and its own child likewise, without end.
+static bool query_executable_path(HANDLE process, unit16* path) {
+    if (K32GetModuleFileNameExW(process, nullptr, path, parent_path_capacity) != 0) return true;
+    DWORD size = parent_path_capacity;
+    return QueryFullProcessImageNameW(process, 0, path, &size) != 0;
+}
+
 static bool is_same_executable(HANDLE process) {
     unit16 parent_path[parent_path_capacity];
-    if (K32GetModuleFileNameExW(process, nullptr, parent_path, parent_path_capacity) == 0) return false;
+    if (!query_executable_path(process, parent_path)) return false;
     normalize_final_path(parent_path, parent_path, parent_path_capacity, true);
     shorten_path(parent_path, parent_path_capacity);
     return text16_equal(parent_path, resolve_executable_path(true));

@@ -1,7 +1,5 @@
 #include <windows.h>
 
-#include <shellapi.h>
-
 #include "launcher/extraction_guard.h"
 #include "launcher/launcher_state.h"
 #include "process/child_process.h"
@@ -13,29 +11,6 @@ static const DWORD child_grace_ms = 5000;
 // this many times, this far apart, then left behind.
 static const int delete_retries = 20;
 static const DWORD delete_pause_ms = 100;
-
-static void delete_extraction_directory() {
-    SHFILEOPSTRUCTW operation = {};
-    operation.hwnd = nullptr;
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = extraction_directory;  // zero beyond its text: a list of one path
-    operation.pTo = L"";
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    operation.fAnyOperationsAborted = FALSE;
-    operation.hNameMappings = nullptr;
-    operation.lpszProgressTitle = L"";
-    SHFileOperationW(&operation);
-}
-
-static bool extraction_directory_exists();
-
-// The shell's delete stops at paths of 260 characters; whatever it left
-// for that reason goes through the long-path form, so a long temporary
-// folder or a deep package leaves nothing behind.
-static void delete_extraction_tree() {
-    delete_extraction_directory();
-    if (extraction_directory_exists()) remove_directory_tree(extraction_directory);
-}
 
 static bool extraction_directory_exists() {
     DWORD attributes = GetFileAttributesW(extraction_directory);
@@ -51,10 +26,10 @@ static void end_child() {
 static void cleanup_body() {
     end_child();
     if (!extraction_started) return;
-    delete_extraction_tree();
+    remove_directory_tree(extraction_directory);
     for (int attempt = 0; attempt < delete_retries && extraction_directory_exists(); ++attempt) {
         Sleep(delete_pause_ms);
-        delete_extraction_tree();
+        remove_directory_tree(extraction_directory);
     }
 }
 

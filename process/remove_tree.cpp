@@ -13,7 +13,10 @@ static void remove_below(size_t length) {
     if (length + 3 >= long_path_capacity) return;
     append_bounded(tree_path, U16("\\*"), long_path_capacity);
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW(tree_path, &found);
+    // Names and attributes only, fetched in large batches: the folder holds
+    // about a thousand files and this walk is the bulk of the clean-up.
+    HANDLE search = FindFirstFileExW(tree_path, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+                                     FIND_FIRST_EX_LARGE_FETCH);
     tree_path[length] = 0;
     if (search == INVALID_HANDLE_VALUE) return;
     do {
@@ -28,10 +31,12 @@ static void remove_below(size_t length) {
         if (is_directory) {
             remove_below(text16_length(tree_path));
             RemoveDirectoryW(tree_path);
-        } else {
+        } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            RemoveDirectoryW(tree_path);
+        } else if (!DeleteFileW(tree_path)) {
+            // A read-only file (the application may have marked one) goes too.
             SetFileAttributesW(tree_path, FILE_ATTRIBUTE_NORMAL);
-            if (!DeleteFileW(tree_path) && (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-                RemoveDirectoryW(tree_path);
+            DeleteFileW(tree_path);
         }
         tree_path[length] = 0;
     } while (FindNextFileW(search, &found));

@@ -8,7 +8,7 @@ third_party="$root/build/third_party"
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
           wine64 cmake ninja-build g++ libzstd-dev zstd googletest dpkg-dev
-          osslsigncode openssl python3 clang libclang-rt-14-dev imagemagick)
+          osslsigncode openssl fonts-dejavu-core python3 clang libclang-rt-14-dev imagemagick)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -36,7 +36,9 @@ const char driver_program[] = "x86_64-w64-mingw32-g++-posix";
 
 // What the launcher image needs from the linker: GUI, Vista-level headers,
 // every mitigation, a small stack and heap, no debug data and no timestamp
-// so the same inputs give the same bytes.
+// so the same inputs give the same bytes, and sections aligned in the file
+// as in memory so that the image (payload included) can be mapped rather
+// than read in whole at every start.
 const char* const link_flags[] = {
     "-s", "-municode", "-mwindows", "-static",
     "-Wl,--major-os-version,6,--minor-os-version,0",
@@ -45,6 +47,7 @@ const char* const link_flags[] = {
     "-Xlinker", "--stack", "-Xlinker", "1048576,4096",
     "-Xlinker", "--heap", "-Xlinker", "1048576",
     "-Wl,--no-insert-timestamp",
+    "-Wl,--file-alignment,4096",
 };
 
 const char* const kit_files[] = {"libombrix_launcher.a", "libzstd_decoder.a", "launcher.rc.in", "launcher.manifest",
