@@ -82,6 +82,7 @@ if [ ! -f "$tarball" ]; then
     rm -rf "$staging"
 fi
 
+load_start=$(cut -d' ' -f1 /proc/loadavg)
 windows_path() { echo "Z:${1//\//\\}"; }
 export WINEDEBUG=-all
 cmake/wine-run wineboot -i >/dev/null 2>&1 || true
@@ -117,10 +118,10 @@ echo "bench: zstd_s=${zstd_times[*]} tar_s=${tar_times[*]}" | tr ' ' ',' | sed '
 {
     echo "bench: pack_s=$(cat "$payload.pack_seconds") payload_bytes=$(stat -c %s "$payload") level=$level"
     echo "bench: corpus_files=$(find "$corpus" -type f | wc -l) corpus_bytes=$(du -sb "$corpus" | cut -f1)"
+    echo "bench: load_start=$load_start load_end=$(cut -d' ' -f1 /proc/loadavg)"
     echo "bench: cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs | tr ' ' '_') cores=$(nproc)"
     echo "bench: wine=$(/usr/lib/wine/wine64 --version) zstd=$(zstd -V | grep -o 'v[0-9.]*' | head -1)"
 } | tee "$results/setup.txt"
 
-python3 bench/report.py "$results" docs/performance.md docs/performance.svg "bash scripts/bench.sh $repetitions"
-convert docs/performance.svg docs/performance.png && rm docs/performance.svg
+python3 bench/report.py "$results" docs/performance.md docs/performance.png "bash scripts/bench.sh${1:+ $1}"
 echo "== wrote docs/performance.md and docs/performance.png"

@@ -1,0 +1,25 @@
+// The launcher's read pattern over a whole payload: 2-byte name units, an
+// 8-byte size, contents in 32 KiB pieces, as payload/extract.cpp reads them.
+#pragma once
+#include "launcher/text16.h"
+#include "payload_file.h"
+
+// The launcher's copy piece (payload/extract.cpp).
+enum { content_piece_size = 32768 };
+
+struct walk_totals {
+    unsigned long long entries;
+    unsigned long long content_bytes;
+};
+
+// Called per entry with its name (zero-terminated) and size, then once per
+// piece of its contents; returns false to stop the walk.
+struct walk_visitor {
+    bool (*entry)(void* context, const unit16* name, unsigned long long size);
+    bool (*piece)(void* context, const unsigned char* bytes, size_t n);
+    void* context;
+};
+
+// Decodes the payload through a fresh stream reader; visitor may be null
+// (contents discarded). False on any reader failure or a visitor's stop.
+bool walk_archive(const payload_file& payload, const walk_visitor* visitor, walk_totals* totals);

@@ -1,0 +1,196 @@
+#!/usr/bin/env python3
+"""Turns the "bench:" lines that scripts/bench.sh collected into
+docs/performance.md and a PNG chart of the start-up phases.
+
+    report.py RESULTS_DIR OUT.md OUT.png COMMAND
+
+The hand-written findings in bench/findings.md are appended, with their
+{key:format} fields filled from the start-up run (memory keys as
+released_child_ws_mb).
+"""
+import statistics, subprocess, sys
+from pathlib import Path
+
+
+def bench_values(path):
+    values = {}
+    for line in Path(path).read_text().splitlines():
+        if not line.startswith("bench: "):
+            continue
+        prefix = ""
+        for item in line[len("bench: "):].split(" "):
+            key, _, value = item.partition("=")
+            if key == "memory":
+                prefix = value + "."
+                continue
+            values[prefix + key] = value
+    return values
+
+
+def fill_findings(text, values):
+    numbers = {}
+    for key, value in values.items():
+        try:
+            numbers[key.replace(".", "_")] = float(value)
+        except ValueError:
+            numbers[key.replace(".", "_")] = value
+    try:
+        return text.format_map(numbers)
+    except (KeyError, ValueError) as error:
+        sys.exit(f"report.py: error: bench/findings.md: can't fill {error} from the start-up run")
+
+
+def median_of_list(text):
+    return statistics.median(float(x) for x in text.split(",") if x)
+
+
+FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
+
+
+def chart(path, bars):
+    """Draws horizontal bars with ImageMagick (no SVG reader needed); each bar
+    is (label, [(ms, colour), ...]) stacked."""
+    width, left, row, top = 900, 230, 34, 40
+    scale_max = max(sum(ms for ms, _ in parts) for _, parts in bars) * 1.12
+    height = top + row * len(bars) + 10
+    draw = ["-fill", "black", "-pointsize", "15",
+            "-draw", "text 10,24 'Start-up phases under Wine and native context, medians in ms'",
+            "-pointsize", "13"]
+    for i, (label, parts) in enumerate(bars):
+        y = top + i * row
+        draw += ["-fill", "black", "-draw", f"text 10,{y + 18} '{label}'"]
+        x = left
+        for ms, colour in parts:
+            w = (width - left - 70) * ms / scale_max
+            draw += ["-fill", colour, "-draw", f"rectangle {x:.1f},{y + 4} {x + w:.1f},{y + row - 6}"]
+            x += w
+        total = sum(ms for ms, _ in parts)
+        draw += ["-fill", "black", "-draw", f"text {x + 6:.1f},{y + 18} '{total:.0f}'"]
+    if not Path(FONT).exists():
+        sys.exit(f"report.py: error: font {FONT} is missing (fonts-dejavu-core)")
+    subprocess.run(["convert", "-size", f"{width}x{height}", "xc:white", "-font", FONT] + draw + [path], check=True)
+
+
+def main():
+    results, md_path, png_path, command = sys.argv[1:5]
+    r = Path(results)
+    native = bench_values(r / "reader_native.txt")
+    wine = bench_values(r / "reader_wine.txt")
+    start = bench_values(r / "startup_wine.txt")
+    setup = bench_values(r / "setup.txt")
+    context = bench_values(r / "context_native.txt")
+    def f(d, k):
+        if k not in d:
+            sys.exit(f"report.py: error: no {k}= in the results under {results} (rerun scripts/bench.sh)")
+        return float(d[k])
+    decode, write = f(start, "decode_ms"), f(start, "write_ms")
+    extract, total, cleanup = f(start, "extract_ms"), f(start, "total_ms"), f(start, "cleanup_ms")
+    zstd_ms = median_of_list(context["zstd_s"]) * 1e3
+    tar_ms = median_of_list(context["tar_s"]) * 1e3
+    payload_mb = int(setup["payload_bytes"]) / 1e6
+    corpus_mb = int(setup["corpus_bytes"]) / 1e6
+    reps = start["repetitions"]
+
+    md = []
+    md.append("# Performance\n")
+    md.append("Figures from one run of the benchmarks on the project's development machine "
+              f"({setup['cpu'].replace('_', ' ')}, {setup['cores']} cores; {setup['wine']}; "
+              f"zstd {setup['zstd']}). Reproduce with:\n")
+    md.append(f"    {command}\n")
+    md.append("(after `bash scripts/setup.sh`; the script builds what it needs in build/bench-host and "
+              "build/bench-win, and caches the corpus and its payload in build/bench-cache). Every time is "
+              f"the median of {reps} repetitions.\n")
+    load = (f"1-minute load average {setup['load_start']} when the measurements began and {setup['load_end']} "
+            f"when they ended, on {setup['cores']} cores. " if "load_start" in setup else "")
+    md.append(f"{load}The machine is shared with other builds and tests, so a load above the core count "
+              "stretches every figure; compare ratios within one run rather than absolute times across runs.\n")
+    md.append("## Workload\n")
+    md.append(f"`shared/bench/make-corpus`: {setup['corpus_files']} files, {corpus_mb:.1f} MB, plus the "
+              f"benchmark's application module as the first entry ({native['entries']} entries, "
+              f"{int(native['decoded']) / 1e6:.1f} MB decoded archive).\n")
+    md.append("| packing (`ombrix-pack --payload-only`, level " + setup["level"] + ", default threads) | |")
+    md.append("| --- | --- |")
+    md.append(f"| wall time | {float(setup['pack_s']):.1f} s |")
+    md.append(f"| payload size | {payload_mb:.1f} MB ({100 * payload_mb / (int(native['decoded']) / 1e6):.1f} % "
+              "of the archive) |\n")
+    md.append("## Reader\n")
+    md.append("The launcher's reader (`payload/stream_reader.h`, `payload/archive_name.h`) walking the archive "
+              "in the launcher's pattern (2-byte name units, 8-byte sizes, 32 KiB content pieces) against a "
+              "plain `ZSTD_decompressStream` loop over the same frame with a 131072-byte output buffer, output "
+              "discarded, alternating in one run (`bench/reader_bench.cpp`). Goal: reader within 5 % of the "
+              "plain loop.\n")
+    md.append("| where | launcher reader | plain loop | reader / plain |")
+    md.append("| --- | ---: | ---: | ---: |")
+    for name, d in (("Linux, native (Debian libzstd)", native), ("Windows build under Wine (zstd_decoder, -O2)", wine)):
+        md.append(f"| {name} | {f(d, 'reader_ms'):.0f} ms | {f(d, 'plain_ms'):.0f} ms | {f(d, 'ratio'):.3f} |")
+    md.append("")
+    md.append("## Start-up under Wine\n")
+    md.append("`bench/windows/startup_bench.cpp` with `bench/windows/bench_app.cpp` as the application "
+              "(its run_code records a QueryPerformanceCounter time stamp and its memory, then returns):\n")
+    md.append("- T_decode: the payload read through the launcher's reader in-process, nothing written.")
+    md.append("- T_write: the same files written from memory (decoded beforehand, untimed) below %TEMP% with "
+              "the launcher's `create_parent_directories` / `ensure_directory` and 32 KiB `WriteFile` pieces; "
+              "one fresh process per repetition so the directory cache starts empty, as in a launcher.")
+    md.append("- T_extract: the driver's time stamp just before `CreateProcessW` of the launcher around the "
+              "corpus payload (`ombrix_launcher_exe()`) until run_code is entered in the child.")
+    md.append("- T_total: the same start until the wait on the parent returns.")
+    md.append("- T_cleanup: run_code's return until the parent has ended (the child's exit, the parent's "
+              "wake-up, the deletion of the extraction directory and the parent's exit); a part of T_total.\n")
+    md.append("| phase | ms |")
+    md.append("| --- | ---: |")
+    md.append(f"| T_decode | {decode:.0f} |")
+    md.append(f"| T_write | {write:.0f} |")
+    md.append(f"| T_extract | {extract:.0f} |")
+    md.append(f"| T_total | {total:.0f} |")
+    md.append(f"| T_cleanup (within T_total) | {cleanup:.0f} |")
+    md.append(f"| **T_extract / (T_decode + T_write)** | **{extract / (decode + write):.3f}** |")
+    md.append(f"| **T_total / T_extract** | **{total / extract:.3f}** |")
+    md.append(f"| context, native: `zstd -d --long=27` of the frame to /dev/null | {zstd_ms:.0f} |")
+    md.append(f"| context, native: `tar -x` of the same files into a scratch folder on the same disk | {tar_ms:.0f} |")
+    md.append("")
+    md.append("![Start-up phases](performance.png)\n")
+    md.append("### Memory\n")
+    md.append("Parent: `GetProcessMemoryInfo` on its handle after it ended, or, where Wine can no longer read "
+              "an ended process, the last of its counters polled every 5 ms while it ran (one extra run, not "
+              "timed). Child: read by run_code from inside its own process. The second launcher is the same "
+              "build with `OMBRIX_BENCH_KEEP_DECODER`, whose child keeps the decoder through run_code instead "
+              "of releasing it (`launcher/main.cpp`, `run_child`). Under Wine the working set is the resident "
+              "set and the pagefile usage the resident anonymous memory, so memory committed but never touched "
+              "shows only in the committed private bytes (a `VirtualQuery` walk of the address space).\n")
+    md.append("| MB | decoder released (shipped) | decoder kept |")
+    md.append("| --- | ---: | ---: |")
+    rows = (("parent: peak working set", "parent_peak_ws_mb"), ("parent: peak pagefile usage", "parent_peak_pagefile_mb"),
+            ("child in run_code: working set", "child_ws_mb"), ("child in run_code: peak working set", "child_peak_ws_mb"),
+            ("child in run_code: pagefile usage", "child_pagefile_mb"), ("child in run_code: private usage", "child_private_mb"),
+            ("child in run_code: committed private bytes", "child_committed_private_mb"))
+    for label, key in rows:
+        md.append(f"| {label} | {f(start, 'released.' + key):.1f} | {f(start, 'kept.' + key):.1f} |")
+    md.append("")
+    md.append("### Variants and deletion\n")
+    md.append("| ms | T_extract | T_total | T_cleanup |")
+    md.append("| --- | ---: | ---: | ---: |")
+    md.append(f"| shipped launcher | {extract:.0f} | {total:.0f} | {cleanup:.0f} |")
+    md.append(f"| decoder kept in the child | {f(start, 'keep_extract_ms'):.0f} | {f(start, 'keep_total_ms'):.0f} | |")
+    md.append("")
+    md.append(f"Deleting the written folder ({start['entries']} files) in the T_write process: the launcher's "
+              f"`remove_directory_tree` (process/remove_tree.cpp, one pass, as its clean-up first tries it) "
+              f"{f(start, 'remove_tree_ms'):.0f} ms; the shell's `SHFileOperationW(FO_DELETE)` on a second copy "
+              f"of the same files {f(start, 'shell_delete_ms'):.0f} ms.\n")
+    findings = Path(__file__).with_name("findings.md")
+    if findings.exists():
+        md.append(fill_findings(findings.read_text(), start).rstrip() + "\n")
+    Path(md_path).write_text("\n".join(md))
+
+    chart(png_path, [
+        ("T_decode", [(decode, "#4e79a7")]),
+        ("T_write", [(write, "#f28e2b")]),
+        ("T_decode + T_write", [(decode, "#4e79a7"), (write, "#f28e2b")]),
+        ("T_extract (launcher)", [(extract, "#59a14f")]),
+        ("T_total (cleanup in red)", [(total - cleanup, "#59a14f"), (cleanup, "#e15759")]),
+        ("native zstd -d --long=27", [(zstd_ms, "#9c9c9c")]),
+        ("native tar -x", [(tar_ms, "#bab0ac")]),
+    ])
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,369 @@
+// Start-up benchmark, run under Wine: the phases of a launcher's start
+// measured apart, then whole launchers around the same payload.
+//
+//     startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS]
+//
+//   T_decode   the payload read through the launcher's reader, nothing written
+//   T_write    the same files written from memory with the launcher's own
+//              directory creation and 32 KiB WriteFile pieces (one fresh
+//              process per repetition, so the directory cache starts empty)
+//   T_extract  CreateProcess of LAUNCHER until run_code is entered in its child
+//   T_total    CreateProcess of LAUNCHER until the parent has ended
+//   T_cleanup  run_code's return until the parent has ended: the child's exit,
+//              the parent's wake-up, the deletion of the directory, its exit
+//   T_delete   the launcher's remove_directory_tree deleting T_write's folder,
+//              and SHFileOperationW deleting a second copy, for comparison
+// KEEP_LAUNCHER is the same launcher built with OMBRIX_BENCH_KEEP_DECODER,
+// whose child keeps the decoder through run_code. Lines starting with
+// "bench:" are for scripts/bench.sh.
+#include <windows.h>
+
+#include <psapi.h>
+#include <shellapi.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "archive_walk.h"
+#include "bench_clock.h"
+#include "launcher/launcher_state.h"
+#include "payload/extract.h"
+#include "process/remove_tree.h"
+
+enum { default_repetitions = 5 };
+
+static double qpc_seconds(long long ticks) {
+    static LARGE_INTEGER frequency = {};
+    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
+}
+
+static long long qpc_now() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+static std::string narrow(const wchar_t* text) {
+    char buffer[MAX_PATH * 4];
+    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, nullptr, nullptr);
+    return n > 0 ? std::string(buffer) : std::string();
+}
+
+static std::wstring temp_path(const wchar_t* leaf) {
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    return std::wstring(temp) + leaf;
+}
+
+// The shell's delete, which the launcher used before remove_directory_tree:
+// kept as the yardstick for the launcher's own.
+static void shell_delete_tree(const std::wstring& path) {
+    std::wstring from = path + L'\0';
+    SHFILEOPSTRUCTW operation = {};
+    operation.wFunc = FO_DELETE;
+    operation.pFrom = from.c_str();
+    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
+    SHFileOperationW(&operation);
+}
+
+static bool folder_exists(const std::wstring& path) {
+    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// --- T_write: one repetition, in its own process -------------------------
+
+struct memory_entry {
+    std::wstring name;
+    std::string bytes;
+};
+
+static bool keep_entry(void* context, const unit16* name, unsigned long long size) {
+    auto* entries = static_cast<std::vector<memory_entry>*>(context);
+    entries->push_back(memory_entry{name, std::string()});
+    entries->back().bytes.reserve(static_cast<size_t>(size));
+    return true;
+}
+
+static bool keep_piece(void* context, const unsigned char* bytes, size_t n) {
+    auto* entries = static_cast<std::vector<memory_entry>*>(context);
+    entries->back().bytes.append(reinterpret_cast<const char*>(bytes), n);
+    return true;
+}
+
+// Writes every entry below directory as extract_entry does, minus decoding.
+static bool write_entries(const std::wstring& directory, const std::vector<memory_entry>& entries) {
+    copy_bounded(extraction_directory, directory.c_str(), path_capacity);
+    for (const memory_entry& entry : entries) {
+        copy_bounded(target_path, extraction_directory, path_capacity);
+        append_bounded(target_path, L"\\", path_capacity);
+        append_bounded(target_path, entry.name.c_str(), path_capacity);
+        create_parent_directories(target_path);
+        HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
+        if (file == INVALID_HANDLE_VALUE) return false;
+        const char* bytes = entry.bytes.data();
+        size_t left = entry.bytes.size();
+        while (left != 0) {
+            DWORD piece = left < content_piece_size ? static_cast<DWORD>(left) : DWORD(content_piece_size);
+            DWORD written = 0;
+            if (!WriteFile(file, bytes, piece, &written, nullptr) || written != piece) {
+                CloseHandle(file);
+                return false;
+            }
+            bytes += piece;
+            left -= piece;
+        }
+        CloseHandle(file);
+    }
+    return true;
+}
+
+static int write_once(const char* payload_path, const wchar_t* result_path) {
+    payload_file payload;
+    if (!load_payload_file(payload_path, &payload)) return 1;
+    std::vector<memory_entry> entries;
+    walk_visitor visitor = {keep_entry, keep_piece, &entries};
+    walk_totals totals;
+    if (!walk_archive(payload, &visitor, &totals)) {
+        fprintf(stderr, "error: can't decode '%s'\n", payload_path);
+        return 1;
+    }
+    free(payload.bytes);
+    wchar_t leaf[64];
+    swprintf(leaf, 64, L"onefile_bench_write_%lu", GetCurrentProcessId());
+    std::wstring directory = temp_path(leaf);
+    long long start = qpc_now();
+    bool ok = write_entries(directory, entries);
+    double seconds = qpc_seconds(qpc_now() - start);
+    if (!ok) {
+        fprintf(stderr, "error: can't write below '%s' (%lu)\n", narrow(directory.c_str()).c_str(), GetLastError());
+        return 1;
+    }
+    // The launcher's delete, as its clean-up runs it (once, no retries).
+    start = qpc_now();
+    remove_directory_tree(directory.c_str());
+    double delete_seconds = qpc_seconds(qpc_now() - start);
+    // The same files once more, deleted by the shell, for the comparison.
+    std::wstring second = directory + L"_shell";
+    if (!write_entries(second, entries)) {
+        fprintf(stderr, "error: can't write below '%s' (%lu)\n", narrow(second.c_str()).c_str(), GetLastError());
+        return 1;
+    }
+    start = qpc_now();
+    shell_delete_tree(second);
+    double shell_delete_seconds = qpc_seconds(qpc_now() - start);
+    for (const std::wstring& folder : {directory, second}) {
+        if (folder_exists(folder)) {
+            fprintf(stderr, "error: '%s' is still there after its deletion\n", narrow(folder.c_str()).c_str());
+            return 1;
+        }
+    }
+    FILE* result = _wfopen(result_path, L"w");
+    if (result == nullptr) return 1;
+    fprintf(result, "%.9f %.9f %.9f\n", seconds, delete_seconds, shell_delete_seconds);
+    fclose(result);
+    return 0;
+}
+
+// --- starting programs ----------------------------------------------------
+
+struct run_record {
+    bool ok;
+    DWORD exit_code;
+    long long started_qpc;  // just before CreateProcess
+    long long ended_qpc;    // the wait on the process returned
+    PROCESS_MEMORY_COUNTERS_EX memory;  // read after the end, or the last poll
+};
+
+// Starts command_line and waits for it; with poll_ms > 0 also reads its
+// memory counters that often while it runs, where the system can't read
+// them after the end.
+static run_record run_program(const std::wstring& command_line, DWORD poll_ms) {
+    run_record record = {};
+    std::vector<wchar_t> line(command_line.begin(), command_line.end());
+    line.push_back(0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    record.started_qpc = qpc_now();
+    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+        fprintf(stderr, "error: can't start %s (%lu)\n", narrow(command_line.c_str()).c_str(), GetLastError());
+        return record;
+    }
+    PROCESS_MEMORY_COUNTERS_EX polled = {};
+    if (poll_ms == 0) {
+        WaitForSingleObject(process.hProcess, INFINITE);
+    } else {
+        while (WaitForSingleObject(process.hProcess, poll_ms) == WAIT_TIMEOUT) {
+            PROCESS_MEMORY_COUNTERS_EX now = {};
+            now.cb = sizeof now;
+            if (GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&now), sizeof now) &&
+                now.PeakWorkingSetSize >= polled.PeakWorkingSetSize)
+                polled = now;
+        }
+    }
+    record.ended_qpc = qpc_now();
+    record.memory.cb = sizeof record.memory;
+    if (!GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&record.memory),
+                              sizeof record.memory) ||
+        record.memory.PeakWorkingSetSize < polled.PeakWorkingSetSize)
+        record.memory = polled;
+    GetExitCodeProcess(process.hProcess, &record.exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    record.ok = true;
+    return record;
+}
+
+// Reads "key=value" lines of the application's report.
+static long long report_value(const std::wstring& path, const char* key) {
+    FILE* file = _wfopen(path.c_str(), L"r");
+    if (file == nullptr) return -1;
+    char line[256];
+    long long value = -1;
+    size_t n = strlen(key);
+    while (fgets(line, sizeof line, file)) {
+        if (strncmp(line, key, n) == 0 && line[n] == '=') value = atoll(line + n + 1);
+    }
+    fclose(file);
+    return value;
+}
+
+struct launcher_figures {
+    std::vector<double> extract, total, cleanup;
+    run_record memory_run;
+    long long child[6];  // working_set, peak_working_set, pagefile, peak_pagefile, private_usage, committed_private
+};
+
+static const char* const child_keys[6] = {"working_set", "peak_working_set", "pagefile", "peak_pagefile",
+                                          "private_usage", "committed_private"};
+
+// Runs the launcher repetitions times for its times, then once more while
+// polling its memory (the poll's own cost stays out of the times).
+static bool measure_launcher(const wchar_t* launcher, int repetitions, launcher_figures* figures) {
+    std::wstring report = temp_path(L"onefile_bench_app_report.txt");
+    SetEnvironmentVariableW(L"BENCH_APP_REPORT", report.c_str());
+    std::wstring command = std::wstring(L"\"") + launcher + L"\"";
+    for (int i = 0; i <= repetitions; ++i) {
+        DeleteFileW(report.c_str());
+        run_record run = run_program(command, i == repetitions ? 5 : 0);
+        long long entered = report_value(report, "entered_qpc");
+        long long returned = report_value(report, "returned_qpc");
+        if (!run.ok || run.exit_code != 0 || entered < 0 || returned < 0) {
+            fprintf(stderr, "error: %s failed (exit code %lu, report %s)\n", narrow(launcher).c_str(),
+                    run.exit_code, entered < 0 ? "missing" : "present");
+            return false;
+        }
+        if (i == repetitions) {
+            figures->memory_run = run;
+            for (int k = 0; k < 6; ++k) figures->child[k] = report_value(report, child_keys[k]);
+            break;
+        }
+        figures->extract.push_back(qpc_seconds(entered - run.started_qpc));
+        figures->total.push_back(qpc_seconds(run.ended_qpc - run.started_qpc));
+        figures->cleanup.push_back(qpc_seconds(run.ended_qpc - returned));
+    }
+    DeleteFileW(report.c_str());
+    return true;
+}
+
+static double mb(unsigned long long bytes) {
+    return static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+
+static void print_memory(const char* name, const launcher_figures& f) {
+    const PROCESS_MEMORY_COUNTERS_EX& p = f.memory_run.memory;
+    printf("bench: memory=%s parent_peak_ws_mb=%.1f parent_peak_pagefile_mb=%.1f child_ws_mb=%.1f "
+           "child_peak_ws_mb=%.1f child_pagefile_mb=%.1f child_private_mb=%.1f child_committed_private_mb=%.1f\n",
+           name, mb(p.PeakWorkingSetSize), mb(p.PeakPagefileUsage), mb(f.child[0]), mb(f.child[1]), mb(f.child[2]),
+           mb(f.child[4]), mb(f.child[5]));
+}
+
+static int run_all(const char* payload_path, const wchar_t* launcher, const wchar_t* keep_launcher, int repetitions) {
+    payload_file payload;
+    if (!load_payload_file(payload_path, &payload)) return 1;
+
+    std::vector<double> decode;
+    walk_totals totals = {0, 0};
+    for (int i = 0; i < repetitions; ++i) {
+        double start = bench_now();
+        if (!walk_archive(payload, nullptr, &totals)) {
+            fprintf(stderr, "error: can't decode '%s'\n", payload_path);
+            return 1;
+        }
+        decode.push_back(bench_now() - start);
+    }
+    free(payload.bytes);
+
+    wchar_t self[MAX_PATH];
+    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring result = temp_path(L"onefile_bench_write_result.txt");
+    wchar_t wide_payload[MAX_PATH];
+    MultiByteToWideChar(CP_UTF8, 0, payload_path, -1, wide_payload, MAX_PATH);
+    std::vector<double> write, removal, shell_removal;
+    for (int i = 0; i < repetitions; ++i) {
+        DeleteFileW(result.c_str());
+        std::wstring command = std::wstring(L"\"") + self + L"\" write \"" + wide_payload + L"\" \"" + result + L"\"";
+        run_record run = run_program(command, 0);
+        FILE* file = _wfopen(result.c_str(), L"r");
+        double seconds = -1, delete_seconds = -1, shell_delete_seconds = -1;
+        if (file != nullptr) {
+            if (fscanf(file, "%lf %lf %lf", &seconds, &delete_seconds, &shell_delete_seconds) != 3) seconds = -1;
+            fclose(file);
+        }
+        if (!run.ok || run.exit_code != 0 || seconds < 0) {
+            fprintf(stderr, "error: the write phase failed\n");
+            return 1;
+        }
+        write.push_back(seconds);
+        removal.push_back(delete_seconds);
+        shell_removal.push_back(shell_delete_seconds);
+    }
+    DeleteFileW(result.c_str());
+
+    launcher_figures shipped, kept;
+    if (!measure_launcher(launcher, repetitions, &shipped)) return 1;
+    if (!measure_launcher(keep_launcher, repetitions, &kept)) return 1;
+
+    double t_decode = median_of(decode), t_write = median_of(write);
+    double t_extract = median_of(shipped.extract), t_total = median_of(shipped.total);
+    double t_cleanup = median_of(shipped.cleanup);
+    printf("%llu entries, %llu content bytes; %d repetitions, medians in ms:\n", totals.entries,
+           totals.content_bytes, repetitions);
+    printf("  T_decode  %9.1f\n  T_write   %9.1f\n  T_extract %9.1f\n  T_total   %9.1f\n  T_cleanup %9.1f\n",
+           t_decode * 1e3, t_write * 1e3, t_extract * 1e3, t_total * 1e3, t_cleanup * 1e3);
+    printf("  deleting the written folder: remove_directory_tree %.1f, SHFileOperationW %.1f\n",
+           median_of(removal) * 1e3, median_of(shell_removal) * 1e3);
+    printf("  T_extract / (T_decode + T_write) = %.3f\n  T_total / T_extract = %.3f\n",
+           t_extract / (t_decode + t_write), t_total / t_extract);
+    printf("  keep-decoder launcher: T_extract %.1f, T_total %.1f\n", median_of(kept.extract) * 1e3,
+           median_of(kept.total) * 1e3);
+    printf("bench: decode_ms=%.1f write_ms=%.1f extract_ms=%.1f total_ms=%.1f cleanup_ms=%.1f "
+           "keep_extract_ms=%.1f keep_total_ms=%.1f remove_tree_ms=%.1f shell_delete_ms=%.1f entries=%llu "
+           "repetitions=%d\n",
+           t_decode * 1e3, t_write * 1e3, t_extract * 1e3, t_total * 1e3, t_cleanup * 1e3,
+           median_of(kept.extract) * 1e3, median_of(kept.total) * 1e3, median_of(removal) * 1e3,
+           median_of(shell_removal) * 1e3, totals.entries, repetitions);
+    print_memory("released", shipped);
+    print_memory("kept", kept);
+    return 0;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 4 && wcscmp(argv[1], L"write") == 0) return write_once(narrow(argv[2]).c_str(), argv[3]);
+    if ((argc == 5 || argc == 6) && wcscmp(argv[1], L"run") == 0) {
+        int repetitions = argc == 6 ? _wtoi(argv[5]) : default_repetitions;
+        if (repetitions < 1) {
+            fprintf(stderr, "error: repetitions must be at least 1\n");
+            return 2;
+        }
+        return run_all(narrow(argv[2]).c_str(), argv[3], argv[4], repetitions);
+    }
+    fprintf(stderr,
+            "usage: startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS]\n"
+            "       startup_bench write PAYLOAD RESULT_FILE\n");
+    return 2;
+}
