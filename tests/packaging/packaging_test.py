@@ -15,6 +15,7 @@
   example    the examples/hello executable runs and prints its arguments
 """
 import argparse
+import glob
 import os
 import re
 import shutil
@@ -149,6 +150,14 @@ def group_run(a):
         exit_code_passes(a, exe, "wrapped.exe")
 
 
+def wine_temp_folders(a):
+    """Extraction folders in the Wine prefix's temporary folders (Wine sets
+    TEMP from its registry, so a run can't be pointed elsewhere from here)."""
+    default = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(a.wine_run))), "build", "wineprefix")
+    prefix = os.environ.get("WINEPREFIX") or default
+    return set(glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Temp", "onefile_*")))
+
+
 def group_long_path(a):
     scratch = fresh_dir(a.scratch)
     folder = scratch
@@ -158,7 +167,12 @@ def group_long_path(a):
     exe = os.path.join(folder, "packaged_app.exe")
     shutil.copy(a.exe, exe)
     check(len("Z:" + exe) > 260, "the path is only %d characters" % len("Z:" + exe))
+    before = wine_temp_folders(a)
     result = wine(a, exe, env={"TESTAPP_EXIT": "7"})
+    # A failed restart leaves what the parent unpacked, by design; the test
+    # removes it so the prefix's temp folder stays clean.
+    for leftover in wine_temp_folders(a) - before:
+        shutil.rmtree(leftover, ignore_errors=True)
     # Wine's CreateProcessW starts no program from a path over 260
     # characters (error 2, whatever the spelling), so under Wine the parent
     # gets as far as unpacking and then reports the failed restart cleanly.

@@ -157,5 +157,5 @@ TEST(faults, unusual_temp_folders_and_executable_folders_work) {
         EXPECT_EQ(exe, report_value(report, "argv")) << c.what;
         EXPECT_NE(std::string::npos, report.find("file=")) << c.what << ": the application saw no files";
     }
-    remove_long_tree(base);
+    remove_tree(base);
 }

@@ -7,7 +7,7 @@ std::wstring beside_tests(const wchar_t* name) { return test_program_directory()
 run_folder::run_folder(const std::wstring& temp_folder) : temp(temp_folder), report_path(temp_folder + L".report") {}
 
 run_folder::~run_folder() {
-    remove_long_tree(temp);
+    remove_tree(temp);
     DeleteFileW(report_path.c_str());
 }
 
@@ -46,22 +46,5 @@ std::string wait_for_report(const std::wstring& path, DWORD timeout_ms) {
     return "";
 }
 
-void remove_long_tree(const std::wstring& path) {
-    std::wstring full = path.compare(0, 4, L"\\\\?\\") == 0 ? path : L"\\\\?\\" + path;
-    for (const std::wstring& name : list_folder(full)) {
-        std::wstring entry = full + L"\\" + name;
-        DWORD attributes = GetFileAttributesW(entry.c_str());
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) remove_long_tree(entry);
-        else DeleteFileW(entry.c_str());
-    }
-    RemoveDirectoryW(full.c_str());
-}
-
 std::wstring parent_folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
-std::string describe(const process_result& r) {
-    char code[16];
-    snprintf(code, sizeof code, "0x%08lx", r.exit_code);
-    return std::string("exit ") + code + (r.timed_out ? " (timed out)" : "") + "\nstdout: " + r.out +
-           "\nstderr: " + r.err;
-}

@@ -28,11 +28,6 @@ std::wstring report_value(const std::string& report, const char* key);
 // returns its text; empty if it never was.
 std::string wait_for_report(const std::wstring& path, DWORD timeout_ms);
 
-// Removes a folder tree of any path length (the shell's delete stops at
-// MAX_PATH). Best effort.
-void remove_long_tree(const std::wstring& path);
-
 // The folder part of a path.
 std::wstring parent_folder(const std::wstring& path);
 
-std::string describe(const process_result& r);

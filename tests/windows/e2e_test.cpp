@@ -69,12 +69,6 @@ struct run_folder {
     }
 };
 
-std::string describe(const process_result& r) {
-    char code[16];
-    snprintf(code, sizeof code, "0x%08lx", r.exit_code);
-    return std::string("exit ") + code + "\nstdout: " + r.out + "\nstderr: " + r.err;
-}
-
 }  // namespace
 
 TEST(e2e, exit_codes_pass_through_unchanged) {

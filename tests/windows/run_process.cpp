@@ -1,5 +1,7 @@
 #include "run_process.h"
 
+#include "process/remove_tree.h"
+
 #include <shellapi.h>
 
 #include <thread>
@@ -132,12 +134,15 @@ std::wstring make_temp_folder(const wchar_t* prefix) {
 }
 
 void remove_tree(const std::wstring& path) {
-    std::wstring from = path + L'\0';
-    SHFILEOPSTRUCTW operation = {};
-    operation.wFunc = FO_DELETE;
-    operation.pFrom = from.c_str();
-    operation.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_NOERRORUI;
-    SHFileOperationW(&operation);
+    bool long_form = path.compare(0, 4, L"\\\\?\\") == 0;
+    remove_directory_tree((long_form ? path.substr(4) : path).c_str());
+}
+
+std::string describe(const process_result& r) {
+    char code[16];
+    snprintf(code, sizeof code, "0x%08lx", r.exit_code);
+    return std::string("exit ") + code + (r.timed_out ? " (timed out)" : "") + "\nstdout: " + r.out +
+           "\nstderr: " + r.err;
 }
 
 std::vector<std::wstring> list_folder(const std::wstring& folder, const wchar_t* pattern) {

@@ -35,8 +35,12 @@ std::wstring test_program_directory();
 // A fresh, empty folder under the temporary directory.
 std::wstring make_temp_folder(const wchar_t* prefix);
 
-// Removes a folder tree (best effort).
+// Removes a folder tree of any path length, plain or in the \\?\ form
+// (best effort).
 void remove_tree(const std::wstring& path);
+
+// Exit code and both streams of a run, for failure messages.
+std::string describe(const process_result& r);
 
 // Names of the entries directly in a folder matching pattern (e.g. L"onefile_*").
 std::vector<std::wstring> list_folder(const std::wstring& folder, const wchar_t* pattern = L"*");
