@@ -8,6 +8,14 @@ size_t text16_length(const unit16* text) {
     return n;
 }
 
+unit16* find_last_unit(unit16* text, unit16 c) {
+    unit16* last = nullptr;
+    for (; *text != 0; ++text) {
+        if (*text == c) last = text;
+    }
+    return last;
+}
+
 bool text16_equal(const unit16* a, const unit16* b) {
     for (size_t i = 0;; ++i) {
         if (a[i] != b[i]) return false;

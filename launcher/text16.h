@@ -17,6 +17,9 @@ typedef char16_t unit16;
 // Number of units before the terminator.
 size_t text16_length(const unit16* text);
 
+// The last unit equal to c in text, or null when there is none.
+unit16* find_last_unit(unit16* text, unit16 c);
+
 // True when both texts are equal unit for unit, terminator included.
 bool text16_equal(const unit16* a, const unit16* b);
 

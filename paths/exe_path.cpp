@@ -52,10 +52,7 @@ void normalize_final_path(unit16* destination, const unit16* source, size_t capa
 
 void shorten_path(unit16* path, size_t capacity) {
     unit16* name = nullptr;
-    unit16* last = nullptr;
-    for (unit16* p = path; *p != 0; ++p) {
-        if (*p == '\\') last = p;
-    }
+    unit16* last = find_last_unit(path, '\\');
     if (last != nullptr) {
         *last = 0;
         name = _wcsdup(last + 1);

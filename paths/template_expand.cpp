@@ -79,11 +79,7 @@ static void remove_exe_suffix(unit16* appended) {
 }
 
 static void cut_at_last_backslash(unit16* appended) {
-    unit16* last = nullptr;
-    for (unit16* p = appended; *p != 0; ++p) {
-        if (*p == '\\') last = p;
-    }
-    if (last != nullptr) *last = 0;
+    if (unit16* last = find_last_unit(appended, '\\')) *last = 0;
 }
 
 static void append_pid(unit16* output, size_t capacity) {

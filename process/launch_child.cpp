@@ -17,11 +17,7 @@ static unit16 executable_directory[executable_directory_capacity];
 
 static void hand_off_executable_directory() {
     copy_bounded(executable_directory, resolve_executable_path(false), executable_directory_capacity);
-    unit16* last = nullptr;
-    for (unit16* p = executable_directory; *p != 0; ++p) {
-        if (*p == '\\') last = p;
-    }
-    if (last != nullptr) *last = 0;
+    if (unit16* last = find_last_unit(executable_directory, '\\')) *last = 0;
     set_environment_value(OMBRIX_ONEFILE_DIRECTORY, executable_directory);
 }
 
