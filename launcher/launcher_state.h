@@ -7,8 +7,8 @@
 // Capacity of every path buffer of the launcher, terminator included.
 enum { path_capacity = 4096 };
 
-// Absolute path of the extraction directory. Zero beyond its text, so the
-// text is followed by a second zero, as the shell's delete operation needs.
+// Absolute path of the extraction directory. Zero beyond its text, so
+// nothing of a longer earlier expansion lingers behind it.
 extern unit16 extraction_directory[path_capacity];
 // The first entry's target path; empty until the first name has been read.
 extern unit16 application_module_path[path_capacity];

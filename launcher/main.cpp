@@ -31,14 +31,19 @@ static void compute_extraction_directory() {
     make_extraction_directory_absolute();
 }
 
+// Both roles: the payload checked and its reader ready, then the first
+// entry's name. An archive without entries has no application to run:
+// nothing is created and the payload counts as damaged.
+static void open_archive_at_first_entry() {
+    open_payload();
+    extraction_started = true;
+    if (!read_entry_name()) fail_with_message("Error, couldn't decode attached data.");
+}
+
 static int run_parent() {
     if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
         fail_with_message("Error, failed to register signal handler.");
-    open_payload();
-    extraction_started = true;
-    // An archive without entries has no application to run: nothing is
-    // created and the payload counts as damaged.
-    if (!read_entry_name()) fail_with_message("Error, couldn't decode attached data.");
+    open_archive_at_first_entry();
     do {
         extract_entry(true);
     } while (read_entry_name());
@@ -47,9 +52,7 @@ static int run_parent() {
 }
 
 static int run_child() {
-    open_payload();
-    extraction_started = true;
-    if (!read_entry_name()) fail_with_message("Error, couldn't decode attached data.");
+    open_archive_at_first_entry();
     extract_entry(false);
     // The decoder's window (2^27 bytes) would otherwise stay committed for
     // the application's whole life. The benchmark builds a variant that

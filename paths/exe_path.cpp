@@ -78,9 +78,8 @@ void make_extraction_directory_absolute() {
     unit16 full[path_capacity];
     DWORD n = GetFullPathNameW(extraction_directory, path_capacity, full, nullptr);
     if (n == 0 || n > path_capacity - 1) fail_fast();
-    // Zero beyond the text: the shell's delete takes the buffer as a list
-    // ended by two zeros, and the full path may be shorter than the template's
-    // expansion was.
+    // Zero beyond the text: the full path may be shorter than the
+    // template's expansion was, and none of that may linger behind it.
     memset(extraction_directory, 0, sizeof extraction_directory);
     copy_bounded(extraction_directory, full, path_capacity);
 }

@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include "launcher/fail_fast.h"
-
 // The longest path the system accepts in the \\?\ form.
 enum { long_path_capacity = 32768 };
 

@@ -209,7 +209,7 @@ TEST(extraction_directory, made_absolute_with_dot_dot_resolved) {
     wcscpy(extraction_directory, L"a\\b\\..\\c");
     make_extraction_directory_absolute();
     EXPECT_EQ(without_trailing_backslashes(current) + L"\\a\\c", std::wstring(extraction_directory));
-    // The shell's delete reads a list ended by two zeros.
+    // Nothing of the longer expansion lingers behind the full path.
     EXPECT_EQ(0, extraction_directory[wcslen(extraction_directory) + 1]);
 }
 
