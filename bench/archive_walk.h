@@ -1,7 +1,7 @@
 // The launcher's read pattern over a whole payload: 2-byte name units, an
 // 8-byte size, contents in 32 KiB pieces, as payload/extract.cpp reads them.
 #pragma once
-#include "launcher/text16.h"
+#include "base/text16.h"
 #include "payload_file.h"
 
 // The launcher's copy piece (payload/extract.cpp).

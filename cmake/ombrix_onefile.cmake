@@ -31,8 +31,9 @@ if(TARGET ombrix_launcher AND TARGET zstd_decoder AND NOT TARGET ombrix_kit)
         COMMAND ${CMAKE_COMMAND} -E make_directory ${ombrix_kit_dir}
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ombrix_launcher> $<TARGET_FILE:zstd_decoder>
                 ${ombrix_kit_resources} ${ombrix_kit_dir}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_OBJECTS:ombrix_launcher_main> ${ombrix_kit_dir}/launcher_main.o
         COMMAND ${CMAKE_COMMAND} -E touch ${ombrix_kit_dir}/kit.stamp
-        DEPENDS ombrix_launcher zstd_decoder ${ombrix_kit_resources}
+        DEPENDS ombrix_launcher ombrix_launcher_main zstd_decoder ${ombrix_kit_resources}
         VERBATIM)
     add_custom_target(ombrix_kit ALL DEPENDS ${ombrix_kit_dir}/kit.stamp)
     set(OMBRIX_KIT_DIR ${ombrix_kit_dir} CACHE PATH "the folder ombrix-pack links executables from")

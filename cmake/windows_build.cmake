@@ -3,13 +3,16 @@
 include(${CMAKE_CURRENT_LIST_DIR}/zstd_decoder.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/launcher_exe.cmake)
 
+# Everything of the launcher but its entry. The entry object (wWinMain and
+# _dowildcard, which the C runtime's start-up pulls in) is linked into
+# launcher images only, so test programs can link this archive for the parts
+# they test.
 set(OMBRIX_WINDOWS_SOURCES
-    launcher/main.cpp
-    launcher/fatal.cpp
-    launcher/launcher_state.cpp
-    launcher/handoff_env.cpp
+    base/fatal.cpp
+    base/launcher_state.cpp
+    base/handoff_env.cpp
     launcher/role.cpp
-    launcher/extraction_guard.cpp
+    base/extraction_guard.cpp
     paths/exe_path.cpp
     paths/template_platform_windows.cpp
     payload/read_payload.cpp
@@ -25,19 +28,33 @@ set(OMBRIX_WINDOWS_SOURCES
 set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)
 set(launcher_definitions UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 __USE_MINGW_ANSI_STDIO=0)
 
-add_library(ombrix_pure STATIC ${OMBRIX_PURE_SOURCES})
+# The pure logic, compiled once: its own archive for the unit tests, and the
+# same objects inside the launcher archive.
+add_library(ombrix_pure_objects OBJECT ${OMBRIX_PURE_SOURCES})
+target_include_directories(ombrix_pure_objects PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions(ombrix_pure_objects PUBLIC ${launcher_definitions})
+target_compile_options(ombrix_pure_objects PRIVATE ${launcher_compile_options})
+target_link_libraries(ombrix_pure_objects PUBLIC zstd_decoder)
+add_library(ombrix_pure STATIC $<TARGET_OBJECTS:ombrix_pure_objects>)
 target_include_directories(ombrix_pure PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(ombrix_pure PUBLIC ${launcher_definitions})
-target_compile_options(ombrix_pure PRIVATE ${launcher_compile_options})
 target_link_libraries(ombrix_pure PUBLIC zstd_decoder)
 
-# The whole launcher in one archive (the pure logic compiled once more), so
-# that a launcher executable links its entry, this archive and the decoder.
-add_library(ombrix_launcher STATIC ${OMBRIX_PURE_SOURCES} ${OMBRIX_WINDOWS_SOURCES})
+# The whole launcher in one archive: the pure logic's objects and the
+# Windows parts, so that an image links its entry, this archive and the
+# decoder.
+add_library(ombrix_launcher STATIC ${OMBRIX_WINDOWS_SOURCES} $<TARGET_OBJECTS:ombrix_pure_objects>)
 target_include_directories(ombrix_launcher PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(ombrix_launcher PUBLIC ${launcher_definitions})
 target_compile_options(ombrix_launcher PRIVATE ${launcher_compile_options})
 target_link_libraries(ombrix_launcher PUBLIC zstd_decoder shell32 kernel32)
+
+# The entry, one object, for launcher images only.
+add_library(ombrix_launcher_main OBJECT launcher/main.cpp)
+target_include_directories(ombrix_launcher_main PRIVATE ${PROJECT_SOURCE_DIR})
+target_compile_definitions(ombrix_launcher_main PRIVATE ${launcher_definitions})
+target_compile_options(ombrix_launcher_main PRIVATE ${launcher_compile_options})
+target_link_libraries(ombrix_launcher_main PRIVATE zstd_decoder)
 
 # GoogleTest for the target, from Debian's sources.
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)

@@ -16,7 +16,7 @@
 
 #include "fake_platform.h"
 #include "fuzz_check.h"
-#include "launcher/handoff_env.h"
+#include "base/handoff_env.h"
 #include "paths/template_expand.h"
 
 // Bounds keep the output buffer, sized for the worst case, small.

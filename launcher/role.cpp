@@ -6,7 +6,8 @@
 #include <windows.h>
 #include <psapi.h>
 
-#include "launcher/handoff_env.h"
+#include "base/buffer_fill.h"
+#include "base/handoff_env.h"
 #include "paths/exe_path.h"
 
 // The parent's executable path, in its resolved form.
@@ -29,9 +30,12 @@ static bool parse_parent_id(const unit16* text, long* id) {
 // read. Without the fallback such a child would take itself for a parent
 // and unpack, and its own child likewise, without end.
 static bool query_executable_path(HANDLE process, unit16* path) {
-    if (K32GetModuleFileNameExW(process, nullptr, path, parent_path_capacity) != 0) return true;
+    DWORD n = K32GetModuleFileNameExW(process, nullptr, path, parent_path_capacity);
+    buffer_fill fill = buffer_fill_of(n, parent_path_capacity);
+    if (fill != buffer_failed) return fill == buffer_filled;
     DWORD size = parent_path_capacity;
-    return QueryFullProcessImageNameW(process, 0, path, &size) != 0;
+    if (!QueryFullProcessImageNameW(process, 0, path, &size)) size = 0;
+    return buffer_fill_of(size, parent_path_capacity) == buffer_filled;
 }
 
 static bool is_same_executable(HANDLE process) {

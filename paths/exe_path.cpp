@@ -4,8 +4,9 @@
 #include <string.h>
 #include <windows.h>
 
-#include "launcher/fail_fast.h"
-#include "launcher/launcher_state.h"
+#include "base/buffer_fill.h"
+#include "base/fail_fast.h"
+#include "base/launcher_state.h"
 #include "paths/final_path_prefix.h"
 
 // One unit more than a path buffer, so that a module name of 4096 units is
@@ -21,7 +22,7 @@ const unit16* resolve_executable_path(bool resolved) {
     unit16* path = resolved ? resolved_own_path : plain_own_path;
     if (path[0] != 0) return path;
     DWORD n = GetModuleFileNameW(nullptr, path, own_path_capacity);
-    if (n == 0 || n >= own_path_capacity) fail_fast();
+    if (buffer_fill_of(n, own_path_capacity) != buffer_filled) fail_fast();
     normalize_final_path(path, path, own_path_capacity, resolved);
     if (resolved) shorten_path(path, own_path_capacity);
     return path;
@@ -43,8 +44,9 @@ void normalize_final_path(unit16* destination, const unit16* source, size_t capa
     if (capacity > own_path_capacity) fail_fast();
     DWORD n = final_path != nullptr ? final_path(file, final_text, static_cast<DWORD>(capacity), 0) : 0;
     CloseHandle(file);
-    if (n >= capacity) fail_fast();
-    if (n == 0) return;
+    buffer_fill fill = buffer_fill_of(n, static_cast<uint32_t>(capacity));
+    if (fill == buffer_cut_off) fail_fast();
+    if (fill == buffer_failed) return;
     final_text[n] = 0;
     strip_final_path_prefix(final_text);
     copy_bounded(destination, final_text, capacity);
@@ -62,9 +64,10 @@ void shorten_path(unit16* path, size_t capacity) {
     if (needed != 0) {
         unit16* shorter = static_cast<unit16*>(malloc((needed + 1) * sizeof(unit16)));
         if (shorter == nullptr) fail_fast();
-        DWORD n = GetShortPathNameW(path, shorter, needed);
-        if (n > needed) fail_fast();
-        if (n != 0) copy_bounded(path, shorter, capacity);
+        DWORD n = GetShortPathNameW(path, shorter, needed + 1);
+        buffer_fill fill = buffer_fill_of(n, needed + 1);
+        if (fill == buffer_cut_off) fail_fast();
+        if (fill == buffer_filled) copy_bounded(path, shorter, capacity);
         free(shorter);
     }
     if (name != nullptr) {
@@ -74,12 +77,12 @@ void shorten_path(unit16* path, size_t capacity) {
     }
 }
 
-void make_extraction_directory_absolute() {
+void make_path_absolute(unit16* path) {
     unit16 full[path_capacity];
-    DWORD n = GetFullPathNameW(extraction_directory, path_capacity, full, nullptr);
-    if (n == 0 || n > path_capacity - 1) fail_fast();
+    DWORD n = GetFullPathNameW(path, path_capacity, full, nullptr);
+    if (buffer_fill_of(n, path_capacity) != buffer_filled) fail_fast();
     // Zero beyond the text: the full path may be shorter than the
     // template's expansion was, and none of that may linger behind it.
-    memset(extraction_directory, 0, sizeof extraction_directory);
-    copy_bounded(extraction_directory, full, path_capacity);
+    memset(path, 0, path_capacity * sizeof(unit16));
+    copy_bounded(path, full, path_capacity);
 }

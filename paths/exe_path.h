@@ -3,7 +3,7 @@
 #pragma once
 #include <stddef.h>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // Own path: resolved == false gives the module file name exactly as the
 // system reports it; resolved == true gives its final path (links followed,
@@ -24,6 +24,7 @@ void normalize_final_path(unit16* destination, const unit16* source, size_t capa
 // short form (unchanged when the query fails), the last component stays.
 void shorten_path(unit16* path, size_t capacity);
 
-// Replaces the extraction directory by its full path; a failed query or a
-// full path of more than 4095 units aborts.
-void make_extraction_directory_absolute();
+// Replaces path (a buffer of path_capacity units) by its full path, zero
+// beyond the text; a failed query or a full path of more than 4095 units
+// aborts.
+void make_path_absolute(unit16* path);

@@ -1,5 +1,5 @@
 #pragma once
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // Rewrites a final path as the system reports it into the usual form, in
 // place: \\?\C:\dir\file becomes C:\dir\file and \\?\UNC\server\share\file

@@ -2,7 +2,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 enum { random_text_length = 11 };
 

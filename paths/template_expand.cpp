@@ -3,8 +3,9 @@
 #include <stdint.h>
 #include <stdio.h>
 
-#include "launcher/fail_fast.h"
-#include "launcher/handoff_env.h"
+#include "base/buffer_fill.h"
+#include "base/fail_fast.h"
+#include "base/handoff_env.h"
 #include "paths/image_texts.h"
 #include "paths/random_text.h"
 #include "paths/template_platform.h"
@@ -151,7 +152,7 @@ static bool append_temp(unit16* output, size_t capacity) {
     size_t used = text16_length(output);
     uint32_t room = static_cast<uint32_t>(capacity - used);
     uint32_t n = platform_temp_path(output + used, room);
-    if (n == 0 || n >= room) {
+    if (buffer_fill_of(n, room) != buffer_filled) {
         output[used] = 0;
         return false;
     }

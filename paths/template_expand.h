@@ -4,7 +4,7 @@
 #include <stddef.h>
 #include <stdint.h>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // Expands template_text into output (capacity units, terminator included).
 // True when the whole template was expanded. False, with output holding the

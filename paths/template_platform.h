@@ -4,7 +4,7 @@
 #pragma once
 #include <stdint.h>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // The user's temporary directory written at out, as GetTempPathW does with
 // a buffer of capacity units: the length on success, the size needed when

@@ -1,8 +1,8 @@
 #include <wchar.h>
 #include <windows.h>
 
-#include "launcher/fatal.h"
-#include "launcher/launcher_state.h"
+#include "base/fatal.h"
+#include "base/launcher_state.h"
 #include "paths/template_expand.h"
 #include "payload/extract.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 #include <stddef.h>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // The entry name buffer holds 1023 units and the terminator.
 enum { entry_name_capacity = 1024 };

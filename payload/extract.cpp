@@ -2,9 +2,9 @@
 
 #include <windows.h>
 
-#include "launcher/extraction_guard.h"
-#include "launcher/fatal.h"
-#include "launcher/launcher_state.h"
+#include "base/extraction_guard.h"
+#include "base/fatal.h"
+#include "base/launcher_state.h"
 #include "payload/read_payload.h"
 
 // Contents travel from the decoder to the file in pieces of this size, in
@@ -12,12 +12,13 @@
 enum { copy_piece_size = 32768 };
 
 static unsigned char copy_buffer[copy_piece_size];
+static unit16 target_path[path_capacity];
 
-static void compose_target_path() {
-    target_path[0] = 0;
-    if (extraction_directory[0] != 0) copy_bounded(target_path, extraction_directory, path_capacity);
-    append_bounded(target_path, U16("\\"), path_capacity);
-    append_bounded(target_path, entry_name, path_capacity);
+void compose_entry_path(unit16* out, const unit16* directory, const unit16* name) {
+    out[0] = 0;
+    if (directory[0] != 0) copy_bounded(out, directory, path_capacity);
+    append_bounded(out, U16("\\"), path_capacity);
+    append_bounded(out, name, path_capacity);
 }
 
 static void write_contents(HANDLE file, uint64_t size) {
@@ -31,10 +32,8 @@ static void write_contents(HANDLE file, uint64_t size) {
     }
 }
 
-bool extract_entry(bool write) {
-    compose_target_path();
-    if (application_module_path[0] == 0) copy_bounded(application_module_path, target_path, path_capacity);
-    if (!write) return false;
+void extract_entry(const unit16* directory, const unit16* name) {
+    compose_entry_path(target_path, directory, name);
     unsigned char size_bytes[8];
     read_payload(size_bytes, sizeof size_bytes);
     uint64_t size = 0;
@@ -42,9 +41,8 @@ bool extract_entry(bool write) {
     enter_extraction_work();
     create_parent_directories(target_path);
     HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) fail_open_for_writing();
+    if (file == INVALID_HANDLE_VALUE) fail_open_for_writing(target_path);
     write_contents(file, size);
     CloseHandle(file);
     leave_extraction_work();
-    return true;
 }

@@ -1,15 +1,17 @@
 // Writing archive entries below the extraction directory.
 #pragma once
-#include "launcher/text16.h"
+#include "base/text16.h"
 
-// With the current name in entry_name: composes the target path (extraction
-// directory, backslash, name; overflow aborts) and, for the first entry,
-// records it as the application module path. Returns false when write is
-// false (the child stops at the first name). Otherwise reads the entry's
-// size and contents through read_payload and writes the file, creating
-// missing directories; a file that can't be created or written ends the
-// process with its report. Returns true once the file is complete.
-bool extract_entry(bool write);
+// Composes directory, a backslash and the entry name into out (a path
+// buffer of path_capacity units); overflow aborts.
+void compose_entry_path(unit16* out, const unit16* directory, const unit16* name);
+
+// Reads the size and contents of the entry called name through
+// read_payload and writes them to the file of that name below directory,
+// creating missing directories. A file that can't be created or written
+// ends the process with its report; returns once the file is complete and
+// closed.
+void extract_entry(const unit16* directory, const unit16* name);
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already

@@ -1,7 +1,6 @@
 #include "payload/read_payload.h"
 
-#include "launcher/fatal.h"
-#include "launcher/launcher_state.h"
+#include "base/fatal.h"
 #include "payload/archive_name.h"
 #include "payload/payload_data.h"
 #include "payload/stream_reader.h"
@@ -24,8 +23,8 @@ void read_payload(void* destination, uint64_t n) {
     if (stream_reader_read(&reader, destination, n) != stream_read_ok) fail_with_message(decode_failure);
 }
 
-bool read_entry_name() {
-    switch (archive_read_name(&reader, entry_name)) {
+bool read_entry_name(unit16* name) {
+    switch (archive_read_name(&reader, name)) {
         case archive_name_entry: return true;
         case archive_name_end: return false;
         case archive_name_bad: break;

@@ -3,6 +3,8 @@
 #pragma once
 #include <stdint.h>
 
+#include "base/text16.h"
+
 // Checks the payload's magic ("Error, couldn't find attached data header."),
 // then allocates the decode buffer and the decoder context ("Error,
 // couldn't allocate memory.") and points the decoder at the bytes behind
@@ -14,10 +16,10 @@ void open_payload();
 // couldn't decode attached data.".
 void read_payload(void* destination, uint64_t n);
 
-// Reads the next entry name into entry_name; false at the end marker.
-// Undecodable data and names that are too long or unsafe end the process
-// like read_payload.
-bool read_entry_name();
+// Reads the next entry name into name (entry_name_capacity units); false at
+// the end marker. Undecodable data and names that are too long or unsafe
+// end the process like read_payload.
+bool read_entry_name(unit16* name);
 
 // Frees the decoder context, then the decode buffer.
 void release_payload();

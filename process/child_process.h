@@ -1,6 +1,6 @@
 // Starting the child, waiting for it, and cleaning up after it.
 #pragma once
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // The parent's last step: sets OMBRIX_ONEFILE_DIRECTORY and
 // OMBRIX_ORIGINAL_ARGV0, starts this executable again with the parent's
@@ -26,7 +26,8 @@ void cleanup_extraction();
 // and shutdown, then lets the platform's default handling end the process.
 int __stdcall console_control_handler(unsigned long event);
 
-// The child's last step: loads the application module from the extraction
-// directory and returns what its run_code returns. A module that won't load
-// or lacks run_code ends the process with its report.
-int run_application_module();
+// The child's last step: adds directory (the extraction directory) to the
+// DLL search directories, loads the application module at module_path and
+// returns what its run_code returns. A module that won't load or lacks
+// run_code ends the process with its report.
+int run_application_module(const unit16* directory, const unit16* module_path);

@@ -1,7 +1,7 @@
 #include <windows.h>
 
-#include "launcher/extraction_guard.h"
-#include "launcher/launcher_state.h"
+#include "base/extraction_guard.h"
+#include "base/launcher_state.h"
 #include "process/child_process.h"
 #include "process/remove_tree.h"
 

@@ -1,6 +1,6 @@
 #include "process/command_line.h"
 
-#include "launcher/fail_fast.h"
+#include "base/fail_fast.h"
 
 static bool needs_quotes(const unit16* argument) {
     if (argument[0] == 0) return true;

@@ -3,7 +3,7 @@
 #pragma once
 #include <stddef.h>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // Capacity of the child's command line, terminator included.
 enum { command_line_capacity = 32768 };

@@ -1,14 +1,13 @@
 #include <stdlib.h>
 #include <windows.h>
 
-#include "launcher/extraction_guard.h"
-#include "launcher/fail_fast.h"
-#include "launcher/fatal.h"
-#include "launcher/handoff_env.h"
+#include "base/extraction_guard.h"
+#include "base/fail_fast.h"
+#include "base/fatal.h"
+#include "base/handoff_env.h"
+#include "base/launcher_state.h"
 #include "paths/exe_path.h"
 #include "process/child_process.h"
-#include "launcher/launcher_state.h"
-#include "process/module_file_name.h"
 
 // One unit more than a path buffer, like the own-path cache it copies.
 enum { executable_directory_capacity = 4097 };
@@ -30,7 +29,7 @@ static HANDLE start_child() {
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     unit16* command_line = build_child_command_line();
     PROCESS_INFORMATION process = {};
-    if (!CreateProcessW(module_file_name(), command_line, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
+    if (!CreateProcessW(resolve_executable_path(false), command_line, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS, nullptr,
                         nullptr, &startup, &process))
         fail_with_system_error("Error, couldn't launch child", GetLastError());
     CloseHandle(process.hThread);
@@ -40,7 +39,6 @@ static HANDLE start_child() {
 int launch_child() {
     hand_off_executable_directory();
     set_environment_value(OMBRIX_ORIGINAL_ARGV0, __wargv[0]);
-    module_file_name();
     // Under the lock: a console event that already cleaned up keeps the
     // child from starting over a deleted directory.
     enter_extraction_work();

@@ -1,5 +1,5 @@
 #pragma once
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 // Deletes the directory and everything below it, through \\?\ paths so
 // that nothing past 260 characters stays behind. Links are removed, never

@@ -29,7 +29,7 @@
 
 #include "archive_walk.h"
 #include "bench_clock.h"
-#include "launcher/launcher_state.h"
+#include "base/launcher_state.h"
 #include "payload/extract.h"
 #include "process/remove_tree.h"
 
@@ -96,11 +96,9 @@ static bool keep_piece(void* context, const unsigned char* bytes, size_t n) {
 
 // Writes every entry below directory as extract_entry does, minus decoding.
 static bool write_entries(const std::wstring& directory, const std::vector<memory_entry>& entries) {
-    copy_bounded(extraction_directory, directory.c_str(), path_capacity);
+    static unit16 target_path[path_capacity];
     for (const memory_entry& entry : entries) {
-        copy_bounded(target_path, extraction_directory, path_capacity);
-        append_bounded(target_path, L"\\", path_capacity);
-        append_bounded(target_path, entry.name.c_str(), path_capacity);
+        compose_entry_path(target_path, directory.c_str(), entry.name.c_str());
         create_parent_directories(target_path);
         HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;

@@ -6,7 +6,7 @@
 #include <map>
 #include <vector>
 
-#include "launcher/handoff_env.h"
+#include "base/handoff_env.h"
 #include "paths/template_platform.h"
 
 // The launcher keeps every value copy for good; the fake owns them instead,

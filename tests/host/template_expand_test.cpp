@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "fake_platform.h"
-#include "launcher/handoff_env.h"
+#include "base/handoff_env.h"
 #include "paths/template_expand.h"
 #include "test_text.h"
 

@@ -9,8 +9,8 @@
 #include <string.h>
 
 #include "launch_support.h"
-#include "launcher/extraction_guard.h"
-#include "launcher/launcher_state.h"
+#include "base/extraction_guard.h"
+#include "base/launcher_state.h"
 #include "process/child_process.h"
 
 // The launcher library expects an image around it; this test has none.

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "launcher/system_error_text.h"
+#include "base/system_error_text.h"
 
 TEST(system_error_text, only_trailing_line_breaks_go) {
     struct row {

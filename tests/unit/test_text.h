@@ -2,7 +2,7 @@
 #pragma once
 #include <string>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 typedef std::basic_string<unit16> text16;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 
-#include "launcher/text16.h"
+#include "base/text16.h"
 #include "test_text.h"
 
 TEST(bounded_copy, text_of_capacity_minus_one_fits_and_is_terminated) {

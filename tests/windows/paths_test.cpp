@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "launcher/handoff_env.h"
-#include "launcher/launcher_state.h"
+#include "base/handoff_env.h"
+#include "base/launcher_state.h"
 #include "launcher/role.h"
 #include "paths/exe_path.h"
 #include "paths/template_expand.h"
@@ -207,7 +207,7 @@ TEST(extraction_directory, made_absolute_with_dot_dot_resolved) {
     GetCurrentDirectoryW(4096, current);
     memset(extraction_directory, 0x55, sizeof extraction_directory);
     wcscpy(extraction_directory, L"a\\b\\..\\c");
-    make_extraction_directory_absolute();
+    make_path_absolute(extraction_directory);
     EXPECT_EQ(without_trailing_backslashes(current) + L"\\a\\c", std::wstring(extraction_directory));
     // Nothing of the longer expansion lingers behind the full path.
     EXPECT_EQ(0, extraction_directory[wcslen(extraction_directory) + 1]);
@@ -215,7 +215,7 @@ TEST(extraction_directory, made_absolute_with_dot_dot_resolved) {
 
 TEST(extraction_directory_death, empty_text_aborts) {
     extraction_directory[0] = 0;
-    EXPECT_DEATH(make_extraction_directory_absolute(), "");
+    EXPECT_DEATH(make_path_absolute(extraction_directory), "");
 }
 
 namespace {

@@ -50,7 +50,7 @@ const char* const link_flags[] = {
     "-Wl,--file-alignment,4096",
 };
 
-const char* const kit_files[] = {"libombrix_launcher.a", "libzstd_decoder.a", "launcher.rc.in", "launcher.manifest",
+const char* const kit_files[] = {"launcher_main.o", "libombrix_launcher.a", "libzstd_decoder.a", "launcher.rc.in", "launcher.manifest",
                                  "ombrix.ico"};
 
 struct exe_plan {
@@ -222,6 +222,7 @@ bool compile_and_link(const exe_plan& plan, const std::string& work, const std::
     std::vector<std::string> link = {driver_program};
     for (const char* flag : link_flags) link.push_back(flag);
     for (const char* object : {"payload.o", "texts.o", "resources.o"}) link.push_back(object);
+    link.push_back(plan.kit + "/launcher_main.o");
     link.push_back(plan.kit + "/libombrix_launcher.a");
     link.push_back(plan.kit + "/libzstd_decoder.a");
     for (const char* library : {"-lshell32", "-lkernel32"}) link.push_back(library);

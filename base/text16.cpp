@@ -1,6 +1,6 @@
-#include "launcher/text16.h"
+#include "base/text16.h"
 
-#include "launcher/fail_fast.h"
+#include "base/fail_fast.h"
 
 size_t text16_length(const unit16* text) {
     size_t n = 0;

@@ -1,12 +1,11 @@
-#include "launcher/fatal.h"
+#include "base/fatal.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <windows.h>
 
-#include "launcher/fail_fast.h"
-#include "launcher/launcher_state.h"
-#include "launcher/system_error_text.h"
+#include "base/fail_fast.h"
+#include "base/system_error_text.h"
 
 // English (United States): reports read the same on every machine.
 static const DWORD report_language = 0x0409;
@@ -45,9 +44,9 @@ static void write_narrow(FILE* stream, const unit16* text) {
     fputs(narrow, stream);
 }
 
-void fail_open_for_writing() {
+void fail_open_for_writing(const unit16* path) {
     fputs("Error, failed to open '", stderr);
-    write_narrow(stderr, target_path);
+    write_narrow(stderr, path);
     fputs("' for writing.\n", stderr);
     exit(2);
 }

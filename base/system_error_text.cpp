@@ -1,4 +1,4 @@
-#include "launcher/system_error_text.h"
+#include "base/system_error_text.h"
 
 #include <stdint.h>
 

@@ -1,4 +1,4 @@
-#include "launcher/extraction_guard.h"
+#include "base/extraction_guard.h"
 
 #include <windows.h>
 

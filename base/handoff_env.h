@@ -1,7 +1,7 @@
 // The hand-off variables through which parent, child and application talk,
 // and the three environment operations behind them. Names are ASCII.
 #pragma once
-#include "launcher/text16.h"
+#include "base/text16.h"
 
 #define OMBRIX_ONEFILE_PARENT "OMBRIX_ONEFILE_PARENT"
 #define OMBRIX_ONEFILE_TIME_US "OMBRIX_ONEFILE_TIME_US"

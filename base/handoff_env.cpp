@@ -1,10 +1,11 @@
-#include "launcher/handoff_env.h"
+#include "base/handoff_env.h"
 
 #include <stdlib.h>
 #include <wchar.h>
 #include <windows.h>
 
-#include "launcher/fail_fast.h"
+#include "base/buffer_fill.h"
+#include "base/fail_fast.h"
 
 // A variable name has at most 39 characters.
 enum { name_capacity = 40 };
@@ -28,7 +29,7 @@ unit16* get_environment_value(const char* name) {
     widen_ascii(wide_name, name, name_capacity);
     unit16 value[value_capacity];
     DWORD n = GetEnvironmentVariableW(wide_name, value, value_capacity);
-    if (n == 0 || n >= value_capacity) return nullptr;
+    if (buffer_fill_of(n, value_capacity) != buffer_filled) return nullptr;
     return _wcsdup(value);
 }
 

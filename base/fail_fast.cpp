@@ -1,4 +1,4 @@
-#include "launcher/fail_fast.h"
+#include "base/fail_fast.h"
 
 #include <stdlib.h>
 
