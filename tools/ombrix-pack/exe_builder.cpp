@@ -50,7 +50,7 @@ const char* const link_flags[] = {
     "-Wl,--file-alignment,4096",
 };
 
-const char* const kit_files[] = {"launcher_main.o", "libombrix_launcher.a", "libzstd_decoder.a", "launcher.rc.in", "launcher.manifest",
+const char* const kit_files[] = {"libombrix_launcher.a", "libzstd_decoder.a", "launcher_main.o", "launcher.rc.in", "launcher.manifest",
                                  "ombrix.ico"};
 
 struct exe_plan {
