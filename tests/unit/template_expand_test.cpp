@@ -56,11 +56,11 @@ const row rows[] = {
     {"{PROGRAM_DIR}", [] { program("C:\\a/b/Tool.exe"); }, roomy, true, "C:"},
     {"{PROGRAM_DIR}", [] { program("a/b/Tool.exe"); }, roomy, true, "a/b/Tool.exe"},
     {"{PID}", nullptr, roomy, true, "4242"},
-    {"{pid}", [] { set_environment_value(OMBRIX_ONEFILE_PARENT, u"0042"); }, roomy, true, "0042"},
+    {"{pid}", [] { set_environment_value(OMBRIX_ONEFILE_PARENT, U16("0042")); }, roomy, true, "0042"},
     {"{TIME_US}", nullptr, roomy, true, "123456"},
     {"{TIME_US}", [] { fake.system_time = 133000000000000010; }, roomy, true, "000001"},
     {"{TIME}", nullptr, roomy, true, "133000000001234567"},
-    {"{HOME}\\x", [] { fake.profile_folder = u"C:\\Users\\u\\\\"; }, roomy, true, "C:\\Users\\u\\x"},
+    {"{HOME}\\x", [] { fake.profile_folder = U16("C:\\Users\\u\\\\"); }, roomy, true, "C:\\Users\\u\\x"},
     {"{cache_dir}", nullptr, roomy, true, "C:\\Users\\u\\AppData\\Local"},
     {"{COMPANY}/{PRODUCT}/{VERSION}", nullptr, roomy, true, "Ombrix Test Company/Ombrix Test Product/1.2.3.4"},
     {"{FILE_VERSION}-{PRODUCT_VERSION}", nullptr, roomy, true, "1.2.3.4-1.2.3.4"},
@@ -77,8 +77,8 @@ const row rows[] = {
     {"abcdefgh", nullptr, 8, false, "abcdefg"},
     // TEMP that fails or does not fit leaves what came before it.
     {"ab{TEMP}cd", [] { fake.temp_fails = true; }, roomy, false, "ab"},
-    {"ab{TEMP}", [] { fake.temp_path = u"C:\\T\\"; }, 8, true, "abC:\\T"},
-    {"ab{TEMP}", [] { fake.temp_path = u"C:\\T\\"; }, 7, false, "ab"},
+    {"ab{TEMP}", [] { fake.temp_path = U16("C:\\T\\"); }, 8, true, "abC:\\T"},
+    {"ab{TEMP}", [] { fake.temp_path = U16("C:\\T\\"); }, 7, false, "ab"},
     {"h{HOME}", [] { fake.shell_folder_fails = true; }, roomy, false, "h"},
     {"{CACHE_DIR}", [] { fake.shell_folder_fails = true; }, roomy, false, ""},
 };
@@ -100,7 +100,7 @@ TEST_F(template_expand, extraction_template_is_stable_and_handed_off) {
     // A later clock, counter and process (the child) must not change it.
     fake.system_time += 777777;
     fake.performance_counter += 12345;
-    set_environment_value(OMBRIX_ONEFILE_PARENT, u"4242");
+    set_environment_value(OMBRIX_ONEFILE_PARENT, U16("4242"));
     fake.process_id = 99;
     expansion second = expand(extraction);
     ASSERT_TRUE(second.ok);
@@ -123,13 +123,13 @@ TEST_F(template_expand, random_comes_from_the_counter_and_is_handed_off) {
     unset_environment_value(OMBRIX_ONEFILE_RANDOM);
     fake.performance_counter ^= 0x5a5a;
     EXPECT_NE(first.text, expand("{RANDOM}").text);
-    set_environment_value(OMBRIX_ONEFILE_RANDOM, u"given");
+    set_environment_value(OMBRIX_ONEFILE_RANDOM, U16("given"));
     EXPECT_EQ(t16("given"), expand("{random}").text);
 }
 
 TEST_F(template_expand, broken_limits_abort) {
     testing::FLAGS_gtest_death_test_style = "threadsafe";
-    set_environment_value(OMBRIX_ONEFILE_PARENT, u"12a4");
+    set_environment_value(OMBRIX_ONEFILE_PARENT, U16("12a4"));
     EXPECT_DEATH(expand("{PID}"), "");
     reset_fake_platform();
     EXPECT_DEATH(expand("{PROGRAM}", 5), "");

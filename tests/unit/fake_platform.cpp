@@ -12,7 +12,7 @@
 // The launcher keeps every value copy for good; the fake owns them instead,
 // so tests and fuzzers stay free of leaks.
 static std::vector<unit16*> handed_out;
-static std::map<std::string, std::u16string> environment;
+static std::map<std::string, std::basic_string<unit16>> environment;
 
 // Longest value the Windows environment holds.
 enum { value_limit = 32767 };
@@ -20,13 +20,13 @@ enum { value_limit = 32767 };
 fake_platform fake;
 
 void reset_fake_platform() {
-    fake.temp_path = u"C:\\Users\\u\\AppData\\Local\\Temp\\";
+    fake.temp_path = U16("C:\\Users\\u\\AppData\\Local\\Temp\\");
     fake.temp_fails = false;
-    fake.profile_folder = u"C:\\Users\\u";
-    fake.local_appdata_folder = u"C:\\Users\\u\\AppData\\Local";
+    fake.profile_folder = U16("C:\\Users\\u");
+    fake.local_appdata_folder = U16("C:\\Users\\u\\AppData\\Local");
     fake.shell_folder_fails = false;
     fake.has_program = true;
-    fake.program = u"C:\\Apps\\Tool.exe";
+    fake.program = U16("C:\\Apps\\Tool.exe");
     fake.process_id = 4242;
     fake.system_time = 133000000001234567;
     fake.performance_counter = 987654321;
@@ -46,7 +46,7 @@ uint32_t platform_temp_path(unit16* out, uint32_t capacity) {
 
 // A folder of 260 units or more can't come from the shell: taken as failure.
 bool platform_shell_folder(int csidl, unit16* out) {
-    const std::u16string& folder = csidl == csidl_profile ? fake.profile_folder : fake.local_appdata_folder;
+    const std::basic_string<unit16>& folder = csidl == csidl_profile ? fake.profile_folder : fake.local_appdata_folder;
     if (fake.shell_folder_fails || folder.size() >= shell_folder_capacity) return false;
     memcpy(out, folder.c_str(), (folder.size() + 1) * sizeof(unit16));
     return true;
@@ -60,7 +60,7 @@ int64_t platform_performance_counter() { return fake.performance_counter; }
 unit16* get_environment_value(const char* name) {
     auto found = environment.find(name);
     if (found == environment.end() || found->second.empty() || found->second.size() > value_limit) return nullptr;
-    const std::u16string& value = found->second;
+    const std::basic_string<unit16>& value = found->second;
     unit16* copy = static_cast<unit16*>(malloc((value.size() + 1) * sizeof(unit16)));
     if (copy == nullptr) return nullptr;
     memcpy(copy, value.c_str(), (value.size() + 1) * sizeof(unit16));
