@@ -9,36 +9,10 @@
 #include "paths/image_texts.h"
 #include "paths/random_text.h"
 #include "paths/template_platform.h"
+#include "paths/template_scan.h"
 
-// A placeholder name has at most 1023 characters.
-enum { placeholder_name_capacity = 1024 };
 // Enough for any decimal 64-bit number and its sign.
 enum { number_capacity = 24 };
-
-enum placeholder {
-    placeholder_temp,
-    placeholder_program,
-    placeholder_program_base,
-    placeholder_program_dir,
-    placeholder_pid,
-    placeholder_home,
-    placeholder_cache_dir,
-    placeholder_company,
-    placeholder_product,
-    placeholder_version,
-    placeholder_file_version,
-    placeholder_product_version,
-    placeholder_random,
-    placeholder_time_us,
-    placeholder_time,
-    placeholder_unknown,
-};
-
-static const char* const placeholder_names[] = {
-    "TEMP",    "PROGRAM", "PROGRAM_BASE", "PROGRAM_DIR",  "PID",
-    "HOME",    "CACHE_DIR", "COMPANY",    "PRODUCT",      "VERSION",
-    "FILE_VERSION", "PRODUCT_VERSION", "RANDOM", "TIME_US", "TIME",
-};
 
 static unit16 fold_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
 
@@ -47,13 +21,6 @@ static bool equal_ignoring_case(const unit16* name, const char* known) {
         if (fold_ascii(*name) != unit16(*known)) return false;
     }
     return *name == 0;
-}
-
-static placeholder find_placeholder(const unit16* name) {
-    for (int i = 0; i < placeholder_unknown; ++i) {
-        if (equal_ignoring_case(name, placeholder_names[i])) return static_cast<placeholder>(i);
-    }
-    return placeholder_unknown;
 }
 
 static void widen_number(unit16* out, const char* digits) {
@@ -220,32 +187,33 @@ static bool append_placeholder(unit16* output, placeholder which, size_t capacit
     return false;
 }
 
+// Literal characters go in one at a time, so a text that does not fit
+// leaves exactly what fitted.
+static bool append_literal(unit16* output, const template_piece& piece, size_t capacity) {
+    size_t used = text16_length(output);
+    for (size_t i = 0; i < piece.length; ++i) {
+        if (capacity - used < 2) return false;
+        output[used++] = piece.text[i];
+        output[used] = 0;
+    }
+    return true;
+}
+
 bool expand_path_template(unit16* output, const unit16* template_text, size_t capacity) {
     if (capacity == 0) fail_fast();
     output[0] = 0;
-    size_t used = 0;
-    unit16 name[placeholder_name_capacity];
-    size_t name_length = 0;
-    bool open = false;
-    for (const unit16* p = template_text; *p != 0; ++p) {
-        unit16 c = *p;
-        if (c == '{') {
-            open = true;
-            name_length = 0;
-        } else if (c == '}' && open) {
-            name[name_length] = 0;
-            open = false;
-            if (!append_placeholder(output, find_placeholder(name), capacity)) return false;
-            used = text16_length(output);
-        } else if (open) {
-            // Names longer than any placeholder can't match; keep the
-            // beginning so the lookup still fails cleanly.
-            if (name_length + 1 < placeholder_name_capacity) name[name_length++] = c;
-            else name[0] = '?';
-        } else {
-            if (capacity - used < 2) return false;
-            output[used++] = c;
-            output[used] = 0;
+    for (const unit16* p = template_text; *p != 0;) {
+        template_piece piece;
+        p = next_template_piece(p, &piece);
+        switch (piece.kind) {
+            case template_literal:
+                if (!append_literal(output, piece, capacity)) return false;
+                break;
+            case template_placeholder:
+                if (!append_placeholder(output, piece.which, capacity)) return false;
+                break;
+            case template_unclosed:
+                break;
         }
     }
     return true;

@@ -1,0 +1,51 @@
+#include "paths/template_scan.h"
+
+static const char* const placeholder_names[] = {
+    "TEMP",    "PROGRAM", "PROGRAM_BASE", "PROGRAM_DIR",  "PID",
+    "HOME",    "CACHE_DIR", "COMPANY",    "PRODUCT",      "VERSION",
+    "FILE_VERSION", "PRODUCT_VERSION", "RANDOM", "TIME_US", "TIME",
+};
+
+const char* placeholder_name(placeholder which) {
+    return which < placeholder_unknown ? placeholder_names[which] : "";
+}
+
+static unit16 fold_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
+
+static bool name_matches(const unit16* name, size_t length, const char* known) {
+    size_t i = 0;
+    for (; i < length && known[i] != 0; ++i) {
+        if (fold_ascii(name[i]) != unit16(known[i])) return false;
+    }
+    return i == length && known[i] == 0;
+}
+
+static placeholder find_placeholder(const unit16* name, size_t length) {
+    for (int i = 0; i < placeholder_unknown; ++i) {
+        if (name_matches(name, length, placeholder_names[i])) return static_cast<placeholder>(i);
+    }
+    return placeholder_unknown;
+}
+
+const unit16* next_template_piece(const unit16* text, template_piece* piece) {
+    piece->text = text;
+    piece->which = placeholder_unknown;
+    const unit16* p = text;
+    if (*p != '{') {
+        while (*p != 0 && *p != '{') ++p;
+        piece->kind = template_literal;
+        piece->length = static_cast<size_t>(p - text);
+        return p;
+    }
+    for (++p; *p != 0 && *p != '{' && *p != '}'; ++p) {
+    }
+    if (*p != '}') {
+        piece->kind = template_unclosed;
+        piece->length = static_cast<size_t>(p - text);
+        return p;
+    }
+    piece->kind = template_placeholder;
+    piece->length = static_cast<size_t>(p + 1 - text);
+    piece->which = find_placeholder(text + 1, piece->length - 2);
+    return p + 1;
+}
