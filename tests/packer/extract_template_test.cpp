@@ -1,0 +1,69 @@
+// Templates given with --extract-to, as the packer checks them before it
+// builds anything.
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "ombrix-pack/extract_template.h"
+
+namespace {
+
+TEST(extract_template, accepts_sound_templates_and_says_why_it_refuses_the_rest) {
+    struct row {
+        const char* template_text;
+        bool cached;
+        const char* refusal;  // a part of the reason, or nullptr when accepted
+    } const rows[] = {
+        {default_extract_template, false, nullptr},
+        {default_cache_template, true, nullptr},
+        {"{CACHE_DIR}\\{COMPANY}\\{PRODUCT}\\run_{PID}_{TIME_US}_{RANDOM}", false, nullptr},
+        {"{home}\\apps\\{random}", false, nullptr},
+        {"D:\\Fast\\{PRODUCT}\\{PID}_{TIME}", false, nullptr},
+        {"\\\\server\\share\\{RANDOM}", false, nullptr},
+        {"{TEMP}", true, nullptr},
+        {"{TEMP}\\{NOPE}_{RANDOM}", false, "unknown placeholder {NOPE}"},
+        {"{TEMP}\\{RANDOM", false, "no closing brace"},
+        {"{TEMP}\\{a{RANDOM}", false, "no closing brace"},
+        {"apps\\{RANDOM}", false, "must start with"},
+        {"{PROGRAM_DIR}\\{RANDOM}", false, "must start with"},
+        {"\\\\server\\{RANDOM}", false, "must start with"},
+        {"", false, "empty"},
+        {"{TEMP}\\run_{PID}", false, "use --cache"},
+        {"{TEMP}\\run_{TIME_US}", false, "use --cache"},
+        {"{TEMP}\\{COMPANY}", false, "use --cache"},
+        {"{CACHE_DIR}\\{PRODUCT}\\{RANDOM}", true, "same on every start"},
+        {"{CACHE_DIR}\\{PID}", true, "same on every start"},
+        {"{TEMP}\\a:b_{RANDOM}", false, "Windows refuses"},
+        {"{TEMP}\\\\{RANDOM}x", false, "Windows refuses"},
+        {"{TEMP}\\..\\{RANDOM}", false, "Windows refuses"},
+        {"{TEMP}\\con\\{RANDOM}", false, "Windows refuses"},
+        {"{TEMP}\\x.\\{RANDOM}", false, "Windows refuses"},
+        {"{TEMP}\\{RANDOM}\\", false, "Windows refuses"},
+        {"{CACHE_DIR}\\{COMPANY}\\{RANDOM}", false, nullptr},
+    };
+    const template_texts texts = {"Example Ltd", "My App", "1.2.0.0"};
+    for (const row& r : rows) {
+        std::string why;
+        const bool ok = check_extract_template(r.template_text, r.cached, texts, &why);
+        if (r.refusal == nullptr) {
+            EXPECT_TRUE(ok) << r.template_text << ": " << why;
+        } else {
+            EXPECT_FALSE(ok) << r.template_text;
+            EXPECT_NE(std::string::npos, why.find(r.refusal)) << r.template_text << ": " << why;
+        }
+    }
+}
+
+// The texts a template uses become folder names: characters Windows
+// forbids in them are refused only when the template uses them.
+TEST(extract_template, refuses_texts_windows_cannot_use_only_where_used) {
+    const template_texts texts = {"A/B Ltd", "Tool: Pro", "1.0.0.0"};
+    std::string why;
+    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}\\{RANDOM}", false, texts, &why));
+    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{PRODUCT}", true, texts, &why));
+    EXPECT_TRUE(check_extract_template("{CACHE_DIR}\\{VERSION}", true, texts, &why)) << why;
+    const template_texts dotted = {"Example Ltd.", "x", "1.0.0.0"};
+    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}", true, dotted, &why));
+}
+
+}  // namespace

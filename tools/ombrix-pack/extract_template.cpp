@@ -1,0 +1,138 @@
+#include "ombrix-pack/extract_template.h"
+
+#include "ombrix-pack/utf8_text.h"
+#include "paths/template_scan.h"
+#include "payload/entry_name.h"
+
+const char default_extract_template[] = "{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}";
+const char default_cache_template[] = "{CACHE_DIR}\\{COMPANY}\\{PRODUCT}\\{VERSION}";
+
+namespace {
+
+// Stand-ins for what the placeholders give at run time: a rooted folder for
+// the three that start a template, plain names for the rest. Only the shape
+// of the result is checked, never these values.
+const char16_t sample_root[] = u"C:\\R";
+
+struct template_use {
+    bool placeholder[placeholder_unknown + 1] = {};
+    std::u16string relative;  // the expansion after its root
+};
+
+std::u16string utf16_of(const std::string& text) {
+    std::u16string out;
+    utf8_to_utf16(text, &out);
+    return out;
+}
+
+std::u16string sample_value(placeholder which, const template_texts& texts) {
+    switch (which) {
+        case placeholder_temp:
+        case placeholder_home:
+        case placeholder_cache_dir: return sample_root;
+        case placeholder_company: return utf16_of(texts.company);
+        case placeholder_product: return utf16_of(texts.product);
+        case placeholder_version:
+        case placeholder_file_version:
+        case placeholder_product_version: return utf16_of(texts.version);
+        default: return u"x";
+    }
+}
+
+bool is_root_placeholder(placeholder which) {
+    return which == placeholder_temp || which == placeholder_home || which == placeholder_cache_dir;
+}
+
+// "C:\" or "\\server\share": how much of text is the root, or 0.
+size_t literal_root_length(const std::u16string& text) {
+    if (text.size() >= 3 && ((text[0] | 0x20) >= 'a' && (text[0] | 0x20) <= 'z') && text[1] == ':' &&
+        text[2] == '\\')
+        return 3;
+    if (text.size() >= 3 && text[0] == '\\' && text[1] == '\\' && text[2] != '\\') {
+        size_t server_end = text.find(u'\\', 2);
+        if (server_end == std::u16string::npos || server_end + 1 >= text.size()) return 0;
+        size_t share_end = text.find(u'\\', server_end + 1);
+        return share_end == std::u16string::npos ? text.size() : share_end + 1;
+    }
+    return 0;
+}
+
+bool scan(const std::u16string& text, const template_texts& texts, template_use* use, std::string* why) {
+    std::u16string expanded;
+    bool first = true;
+    bool rooted = false;
+    for (const char16_t* p = text.c_str(); *p != 0; first = false) {
+        template_piece piece;
+        p = next_template_piece(p, &piece);
+        const std::u16string written(piece.text, piece.length);
+        if (piece.kind == template_unclosed) {
+            *why = "'" + utf16_to_utf8(written) + "' has no closing brace";
+            return false;
+        }
+        if (piece.kind == template_literal) {
+            expanded += written;
+            if (first) {
+                size_t root = literal_root_length(written);
+                rooted = root > 0;
+                expanded.erase(0, root);
+            }
+            continue;
+        }
+        if (piece.which == placeholder_unknown) {
+            *why = "unknown placeholder " + utf16_to_utf8(written) +
+                   " (known: {TEMP} {HOME} {CACHE_DIR} {PROGRAM} {PROGRAM_BASE} {PROGRAM_DIR} {PID} {RANDOM} "
+                   "{TIME_US} {TIME} {COMPANY} {PRODUCT} {VERSION} {FILE_VERSION} {PRODUCT_VERSION})";
+            return false;
+        }
+        use->placeholder[piece.which] = true;
+        if (first && is_root_placeholder(piece.which)) {
+            rooted = true;
+            continue;
+        }
+        expanded += sample_value(piece.which, texts);
+    }
+    if (!rooted) {
+        *why = "it must start with {TEMP}, {HOME}, {CACHE_DIR}, a drive (C:\\) or a UNC path (\\\\server\\share), "
+               "so that it names the same absolute folder wherever the program is started from";
+        return false;
+    }
+    // The root's own backslash, if the template wrote one after it.
+    if (!expanded.empty() && expanded[0] == '\\') expanded.erase(0, 1);
+    use->relative = expanded;
+    return true;
+}
+
+}  // namespace
+
+bool check_extract_template(const std::string& template_text, bool cached, const template_texts& texts,
+                            std::string* why) {
+    std::u16string text;
+    if (template_text.empty() || !utf8_to_utf16(template_text, &text)) {
+        *why = template_text.empty() ? "it is empty" : "it is not valid UTF-8";
+        return false;
+    }
+    template_use use;
+    if (!scan(text, texts, &use, why)) return false;
+    const bool* used = use.placeholder;
+    if (!use.relative.empty() && !entry_name_is_valid(use.relative.c_str(), use.relative.size())) {
+        *why = "it gives folder names Windows refuses (empty names, '.' or '..', a character of < > : \" / | ? * "
+               "or below U+0020, a name ending in a dot or blank, or a device name such as CON); check the "
+               "literal text and what {COMPANY}, {PRODUCT} and {VERSION} expand to";
+        return false;
+    }
+    const bool varies = used[placeholder_random] || used[placeholder_pid] || used[placeholder_time_us] ||
+                        used[placeholder_time];
+    if (cached && varies) {
+        *why = "with --cache the folder must be the same on every start: {PID}, {RANDOM}, {TIME_US} and {TIME} "
+               "can't be used";
+        return false;
+    }
+    const bool unique = used[placeholder_random] ||
+                        (used[placeholder_pid] && (used[placeholder_time_us] || used[placeholder_time]));
+    if (!cached && !unique) {
+        *why = "two running copies would share, and delete, one folder: use {RANDOM}, or {PID} with {TIME_US} "
+               "or {TIME}; to unpack once and keep the folder, use --cache";
+        return false;
+    }
+    return true;
+}
