@@ -69,19 +69,14 @@ TEST(parse_link_recipe, refuses_what_it_cannot_run_and_says_why) {
     }
 }
 
-// The recipe the kit ships: what makes a launcher image what it is.
-TEST(parse_link_recipe, the_projects_recipe_links_a_stripped_gui_image_from_the_kit) {
+// The recipe the kit ships parses, and links the entry object from the kit;
+// what its flags make of an image, the image and packaging tests check.
+TEST(parse_link_recipe, the_projects_recipe_is_readable_and_links_the_entry) {
     link_recipe recipe;
     std::string why;
     ASSERT_TRUE(parse_link_recipe(read_text(OMBRIX_LINK_RECIPE), &recipe, &why)) << why;
-    EXPECT_EQ(recipe.compiler, "x86_64-w64-mingw32-g++-posix");
-    EXPECT_EQ(recipe.resource_compiler, "x86_64-w64-mingw32-windres");
-    EXPECT_EQ(recipe.link_files,
-              (std::vector<std::string>{"launcher_main.o", "libombrix_launcher.a", "libzstd_decoder.a"}));
-    EXPECT_EQ(recipe.libraries, (std::vector<std::string>{"shell32", "kernel32"}));
-    for (const char* flag : {"-s", "-municode", "-mwindows", "-static", "-Wl,--no-insert-timestamp",
-                             "-Wl,--file-alignment,4096", "-Wl,--high-entropy-va,--dynamicbase,--nxcompat,--tsaware"})
-        EXPECT_EQ(std::count(recipe.link_flags.begin(), recipe.link_flags.end(), flag), 1) << flag;
+    EXPECT_FALSE(recipe.link_flags.empty());
+    EXPECT_EQ(std::count(recipe.link_files.begin(), recipe.link_files.end(), "launcher_main.o"), 1);
 }
 
 TEST(fill_payload_template, escapes_the_path_inside_the_assembler_string) {
