@@ -38,7 +38,7 @@ function(ombrix_assemble_kit target dir entry)
                 ${kit_sources} ${dir}
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_OBJECTS:${entry}> ${dir}/launcher_main.o
         COMMAND ${CMAKE_COMMAND} -E touch ${dir}/kit.stamp
-        DEPENDS ombrix_launcher ${entry} zstd_decoder ${kit_sources}
+        DEPENDS ombrix_launcher ${entry} $<TARGET_OBJECTS:${entry}> zstd_decoder ${kit_sources}
         VERBATIM)
     add_custom_target(${target} ${ARGN} DEPENDS ${dir}/kit.stamp)
     set_target_properties(${target} PROPERTIES OMBRIX_KIT_DIR ${dir})
@@ -81,7 +81,7 @@ function(ombrix_add_onefile target)
         list(APPEND depends ${module})
     endif()
     if(TARGET ombrix_kit)
-        list(APPEND depends ombrix_kit)
+        list(APPEND depends ombrix_kit ${OMBRIX_KIT_DIR}/kit.stamp)
     endif()
     set(options --kit ${OMBRIX_KIT_DIR})
     foreach(pair COMPANY:--company PRODUCT:--product VERSION:--version INTERNAL_NAME:--internal-name LEVEL:--level)
