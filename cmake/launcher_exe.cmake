@@ -1,54 +1,42 @@
-# ombrix_launcher_exe(<target> PAYLOAD <file> [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>])
-# Links the launcher around a payload file: the payload becomes a constant in
-# the image's read-only data, next to the build-time texts. ASCII texts only;
-# ombrix-pack -o builds finished, resourced executables for any text.
-enable_language(ASM)
-
-set(OMBRIX_LAUNCHER_LINK_OPTIONS
-    -municode -mwindows -static
-    -Wl,--major-os-version,6,--minor-os-version,0
-    -Wl,--major-subsystem-version,6,--minor-subsystem-version,0
-    -Wl,--high-entropy-va,--dynamicbase,--nxcompat,--tsaware
-    "SHELL:-Xlinker --stack -Xlinker 1048576,4096" "SHELL:-Xlinker --heap -Xlinker 1048576"
-    -Wl,--no-insert-timestamp
-    # Sections aligned in the file as in memory: Wine then maps the image
-    # instead of reading the whole payload in at every start.
-    -Wl,--file-alignment,4096)
-
+# ombrix_launcher_exe(<target> PAYLOAD <file> [UNCHECKED] [EXCLUDE_FROM_ALL]
+#                     [OUTPUT_DIRECTORY <dir>] [KIT <kit-target>]
+#                     [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>])
+# A launcher image around a payload file for the tests and benchmarks, made
+# the way users' images are made: `ombrix-pack -o --payload` through the
+# kit's recipe. UNCHECKED wraps a deliberately damaged payload
+# (--payload-unchecked). Defaults: the current binary folder, the kit
+# ombrix_kit, company "Ombrix Test", product <target>, version 1.0.0.0.
+# The image is <dir>/<target>.exe, made by the custom target <target>.
 function(ombrix_launcher_exe target)
-    cmake_parse_arguments(arg "" "PAYLOAD;COMPANY;PRODUCT;VERSION" "" ${ARGN})
-    if(NOT arg_COMPANY)
-        set(arg_COMPANY "Ombrix Test")
+    cmake_parse_arguments(arg "UNCHECKED;EXCLUDE_FROM_ALL" "PAYLOAD;OUTPUT_DIRECTORY;KIT;COMPANY;PRODUCT;VERSION" ""
+                          ${ARGN})
+    if(arg_UNPARSED_ARGUMENTS OR NOT arg_PAYLOAD)
+        message(FATAL_ERROR "ombrix_launcher_exe(${target}): needs PAYLOAD <file>, got ${ARGN}")
     endif()
-    if(NOT arg_PRODUCT)
-        set(arg_PRODUCT "${target}")
+    set(defaults OUTPUT_DIRECTORY "${CMAKE_CURRENT_BINARY_DIR}" KIT ombrix_kit COMPANY "Ombrix Test"
+                 PRODUCT "${target}" VERSION 1.0.0.0)
+    while(defaults)
+        list(POP_FRONT defaults key value)
+        if(NOT DEFINED arg_${key})
+            set(arg_${key} "${value}")
+        endif()
+    endwhile()
+    get_target_property(kit_dir ${arg_KIT} OMBRIX_KIT_DIR)
+    set(payload_option --payload)
+    if(arg_UNCHECKED)
+        set(payload_option --payload-unchecked)
     endif()
-    if(NOT arg_VERSION)
-        set(arg_VERSION "1.0.0.0")
+    set(all ALL)
+    if(arg_EXCLUDE_FROM_ALL)
+        set(all "")
     endif()
-    set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}.image")
-    file(MAKE_DIRECTORY "${dir}")
-    file(WRITE "${dir}/payload.S.in"
-        "    .section .rdata,\"dr\"\n"
-        "    .globl payload_bytes\n"
-        "    .balign 16\n"
-        "payload_bytes:\n"
-        "    .incbin \"${arg_PAYLOAD}\"\n"
-        "payload_end:\n"
-        "    .globl payload_length\n"
-        "    .balign 8\n"
-        "payload_length:\n"
-        "    .quad payload_end - payload_bytes\n")
-    configure_file("${dir}/payload.S.in" "${dir}/payload.S" COPYONLY)
-    file(WRITE "${dir}/texts.cpp.in"
-        "extern \"C\" const wchar_t company_name[] = L\"${arg_COMPANY}\";\n"
-        "extern \"C\" const wchar_t product_name[] = L\"${arg_PRODUCT}\";\n"
-        "extern \"C\" const wchar_t version_text[] = L\"${arg_VERSION}\";\n"
-        "extern \"C\" const wchar_t file_version_text[] = L\"${arg_VERSION}\";\n"
-        "extern \"C\" const wchar_t product_version_text[] = L\"${arg_VERSION}\";\n")
-    configure_file("${dir}/texts.cpp.in" "${dir}/texts.cpp" COPYONLY)
-    set_source_files_properties("${dir}/payload.S" PROPERTIES OBJECT_DEPENDS "${arg_PAYLOAD}")
-    add_executable(${target} WIN32 "${dir}/payload.S" "${dir}/texts.cpp" $<TARGET_OBJECTS:ombrix_launcher_main>)
-    target_link_libraries(${target} PRIVATE ombrix_launcher)
-    target_link_options(${target} PRIVATE ${OMBRIX_LAUNCHER_LINK_OPTIONS})
+    set(exe ${arg_OUTPUT_DIRECTORY}/${target}.exe)
+    add_custom_command(OUTPUT ${exe}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${arg_OUTPUT_DIRECTORY}
+        COMMAND ${OMBRIX_PACK} --kit ${kit_dir} ${payload_option} ${arg_PAYLOAD}
+                --company ${arg_COMPANY} --product ${arg_PRODUCT} --version ${arg_VERSION} -o ${exe}
+        DEPENDS ${arg_PAYLOAD} ${OMBRIX_PACK} ${arg_KIT} ${kit_dir}/kit.stamp
+        COMMENT "Packing ${exe}"
+        VERBATIM)
+    add_custom_target(${target} ${all} DEPENDS ${exe})
 endfunction()

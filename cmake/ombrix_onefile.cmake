@@ -15,28 +15,38 @@
 #                   assembles it (target ombrix_kit) and this is the default.
 #
 # Inside this project's Windows build, this file also assembles the kit:
-# ${CMAKE_BINARY_DIR}/kit with the launcher archives and the resource
-# files, which is all ombrix-pack needs besides the mingw-w64 tools.
+# ${CMAKE_BINARY_DIR}/kit with the link recipe (resources/launcher.link),
+# the objects and archives it names, the payload object's form and the
+# resource files, which is all ombrix-pack needs besides the mingw-w64
+# tools.
 include_guard(GLOBAL)
 
 set(OMBRIX_PACK "" CACHE FILEPATH "the host build's ombrix-pack")
 
-if(TARGET ombrix_launcher AND TARGET zstd_decoder AND NOT TARGET ombrix_kit)
-    set(ombrix_kit_dir ${CMAKE_BINARY_DIR}/kit)
-    set(ombrix_kit_resources
-        ${PROJECT_SOURCE_DIR}/resources/launcher.rc.in
-        ${PROJECT_SOURCE_DIR}/resources/launcher.manifest
-        ${PROJECT_SOURCE_DIR}/resources/ombrix.ico)
-    add_custom_command(OUTPUT ${ombrix_kit_dir}/kit.stamp
-        COMMAND ${CMAKE_COMMAND} -E make_directory ${ombrix_kit_dir}
+# ombrix_assemble_kit(<target> <dir> <entry-object-library> [ALL])
+# Copies into <dir> the files of resources/launcher.link's recipe: the
+# recipe itself, the payload object's form, the resource templates and icon,
+# the entry object as launcher_main.o (the names the recipe links), the
+# launcher archive and the decoder. The target's OMBRIX_KIT_DIR property is
+# <dir>; <dir>/kit.stamp changes whenever a file of the kit does.
+function(ombrix_assemble_kit target dir entry)
+    set(kit_sources launcher.link payload.s.in launcher.rc.in launcher.manifest ombrix.ico)
+    list(TRANSFORM kit_sources PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/)
+    add_custom_command(OUTPUT ${dir}/kit.stamp
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
         COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ombrix_launcher> $<TARGET_FILE:zstd_decoder>
-                ${ombrix_kit_resources} ${ombrix_kit_dir}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_OBJECTS:ombrix_launcher_main> ${ombrix_kit_dir}/launcher_main.o
-        COMMAND ${CMAKE_COMMAND} -E touch ${ombrix_kit_dir}/kit.stamp
-        DEPENDS ombrix_launcher ombrix_launcher_main zstd_decoder ${ombrix_kit_resources}
+                ${kit_sources} ${dir}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_OBJECTS:${entry}> ${dir}/launcher_main.o
+        COMMAND ${CMAKE_COMMAND} -E touch ${dir}/kit.stamp
+        DEPENDS ombrix_launcher ${entry} $<TARGET_OBJECTS:${entry}> zstd_decoder ${kit_sources}
         VERBATIM)
-    add_custom_target(ombrix_kit ALL DEPENDS ${ombrix_kit_dir}/kit.stamp)
-    set(OMBRIX_KIT_DIR ${ombrix_kit_dir} CACHE PATH "the folder ombrix-pack links executables from")
+    add_custom_target(${target} ${ARGN} DEPENDS ${dir}/kit.stamp)
+    set_target_properties(${target} PROPERTIES OMBRIX_KIT_DIR ${dir})
+endfunction()
+
+if(TARGET ombrix_launcher AND TARGET zstd_decoder AND NOT TARGET ombrix_kit)
+    ombrix_assemble_kit(ombrix_kit ${CMAKE_BINARY_DIR}/kit ombrix_launcher_main ALL)
+    set(OMBRIX_KIT_DIR ${CMAKE_BINARY_DIR}/kit CACHE PATH "the folder ombrix-pack links executables from")
 else()
     set(OMBRIX_KIT_DIR "" CACHE PATH "the folder ombrix-pack links executables from")
 endif()
@@ -71,7 +81,7 @@ function(ombrix_add_onefile target)
         list(APPEND depends ${module})
     endif()
     if(TARGET ombrix_kit)
-        list(APPEND depends ombrix_kit)
+        list(APPEND depends ombrix_kit ${OMBRIX_KIT_DIR}/kit.stamp)
     endif()
     set(options --kit ${OMBRIX_KIT_DIR})
     foreach(pair COMPANY:--company PRODUCT:--product VERSION:--version INTERNAL_NAME:--internal-name LEVEL:--level)

@@ -49,12 +49,17 @@ target_compile_definitions(ombrix_launcher PUBLIC ${launcher_definitions})
 target_compile_options(ombrix_launcher PRIVATE ${launcher_compile_options})
 target_link_libraries(ombrix_launcher PUBLIC zstd_decoder shell32 kernel32)
 
-# The entry, one object, for launcher images only.
-add_library(ombrix_launcher_main OBJECT launcher/main.cpp)
-target_include_directories(ombrix_launcher_main PRIVATE ${PROJECT_SOURCE_DIR})
-target_compile_definitions(ombrix_launcher_main PRIVATE ${launcher_definitions})
-target_compile_options(ombrix_launcher_main PRIVATE ${launcher_compile_options})
-target_link_libraries(ombrix_launcher_main PRIVATE zstd_decoder)
+# ombrix_launcher_entry(<target> [<definition>...])
+# The entry, one object, for launcher images only (through a kit), compiled
+# as the launcher is, with the extra definitions for a benchmark variant.
+function(ombrix_launcher_entry target)
+    add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/launcher/main.cpp)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+    target_compile_definitions(${target} PRIVATE ${launcher_definitions} ${ARGN})
+    target_compile_options(${target} PRIVATE ${launcher_compile_options})
+    target_link_libraries(${target} PRIVATE zstd_decoder)
+endfunction()
+ombrix_launcher_entry(ombrix_launcher_main)
 
 # GoogleTest for the target, from Debian's sources.
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)

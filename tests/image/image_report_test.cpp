@@ -1,6 +1,9 @@
 // What the cross-built test exe carries, as ombrix-pe-inspect reports it:
-// header fields from the link flags, and the version record, manifest and
-// icons from resources/launcher.rc.in filled with the sample texts.
+// header fields and layout from the recipe's link flags, and the version
+// record, manifest and icons from resources/launcher.rc.in filled with the
+// sample texts.
+#include <stdlib.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -67,6 +70,22 @@ TEST(image_report, characteristics_are_those_of_a_large_address_aware_exe) {
     EXPECT_NE(words.find(" executable "), std::string::npos) << values[0];
     EXPECT_NE(words.find(" large-address-aware "), std::string::npos) << values[0];
     EXPECT_EQ(words.find(" dll "), std::string::npos) << values[0];
+}
+
+// -s and --file-alignment,4096 of the recipe: no debug data, and every
+// section's bytes a whole number of pages, so Wine can map the image.
+TEST(image_report, sections_are_stripped_and_laid_out_in_pages) {
+    std::vector<std::string> sections = report_values(tiny_report(), "section");
+    ASSERT_FALSE(sections.empty());
+    for (const std::string& section : sections) {
+        EXPECT_NE(section.compare(0, 6, ".debug"), 0) << section;
+        const size_t at = section.find(" raw-size=");
+        ASSERT_NE(at, std::string::npos) << section;
+        EXPECT_EQ(strtoull(section.c_str() + at + 10, nullptr, 10) % 4096, 0u) << section;
+    }
+    std::vector<std::string> values = report_values(tiny_report(), "characteristics");
+    ASSERT_EQ(values.size(), 1u);
+    EXPECT_NE((" " + values[0] + " ").find(" debug-stripped "), std::string::npos) << values[0];
 }
 
 TEST(image_report, every_resource_is_language_neutral_and_none_is_missing) {

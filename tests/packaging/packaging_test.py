@@ -13,6 +13,8 @@
   refusals   bad executable options: exit 1, "error:", no output, no
              temporary file nor work folder left
   example    the examples/hello executable runs and prints its arguments
+  same_image the launchers the other tests run are the kind of image
+             `ombrix-pack -o` makes: sections, imports, settings, resources
 """
 import argparse
 import glob
@@ -148,6 +150,19 @@ def group_run(a):
     if check(made.returncode == 0 and wrapped.returncode == 0,
              "--payload build failed: %s" % (made.stderr + wrapped.stderr).decode()):
         exit_code_passes(a, exe, "wrapped.exe")
+    # Unchecked wrapping skips the check only: same recipe, same bytes.
+    unchecked = os.path.join(scratch, "unchecked.exe")
+    result = run([a.pack, "--kit", a.kit, "--payload-unchecked", payload, "--internal-name", "wrapped",
+                  "-o", unchecked])
+    if check(result.returncode == 0, "--payload-unchecked build failed: %s" % result.stderr.decode()):
+        check(open(unchecked, "rb").read() == open(exe, "rb").read(),
+              "--payload-unchecked gives other bytes than --payload for the same payload")
+
+
+def runs_on_wine(a):
+    """True when the exes run under Wine: its registry has HKLM\\Software\\Wine,
+    Windows' has not. Rows whose expectation differs there say so."""
+    return run([a.wine_run, "reg", "query", "HKLM\\Software\\Wine"]).returncode == 0
 
 
 def wine_temp_folders(a):
@@ -173,14 +188,19 @@ def group_long_path(a):
     # removes it so the prefix's temp folder stays clean.
     for leftover in wine_temp_folders(a) - before:
         shutil.rmtree(leftover, ignore_errors=True)
-    # Wine's CreateProcessW starts no program from a path over 260
-    # characters (error 2, whatever the spelling), so under Wine the parent
-    # gets as far as unpacking and then reports the failed restart cleanly.
-    # On Windows, with the manifest's longPathAware, the run ends with 7.
-    wine_refused = (result.returncode == 2 and
-                    re.fullmatch(rb"Error, couldn't launch child \(\[Error 2\] [^\r\n]+\)\r\n", result.stderr))
-    check(result.returncode == 7 or wine_refused, "from a %d-character path it exited %d: %s" %
-          (len("Z:" + exe), result.returncode, result.stderr.decode(errors="replace")))
+    # The Windows expectation: with the manifest's longPathAware the run ends
+    # with the application's 7. Wine difference: Wine's CreateProcessW starts
+    # no program from a path over 260 characters (error 2, whatever the
+    # spelling), so the parent gets as far as unpacking and then reports the
+    # failed restart cleanly.
+    shown = "from a %d-character path it exited %d: %s" % (len("Z:" + exe), result.returncode,
+                                                         result.stderr.decode(errors="replace"))
+    if runs_on_wine(a):
+        check(result.returncode == 2 and
+              re.fullmatch(rb"Error, couldn't launch child \(\[Error 2\] [^\r\n]+\)\r\n", result.stderr),
+              "under Wine, " + shown)
+    else:
+        check(result.returncode == 7, shown)
 
 
 def group_signed(a):
@@ -236,9 +256,27 @@ def group_refusals(a):
     empty_ico = write("empty.ico", bytes([0, 0, 1, 0, 0, 0]))
     cut_ico = write("cut.ico", bytes([0, 0, 1, 0, 1, 0]) + bytes([16, 16, 0, 0, 1, 0, 32, 0]) +
                     struct.pack("<II", 1000, 22))
-    kit_without_rc = fresh_dir(os.path.join(scratch, "kit"))
-    for name in [name for name in os.listdir(a.kit) if name != "launcher.rc.in"]:
-        shutil.copy(os.path.join(a.kit, name), kit_without_rc)
+
+    def kit_variant(name, change):
+        """A copy of the kit with one file removed or rewritten."""
+        kit = os.path.join(scratch, "kit-" + name)
+        shutil.copytree(a.kit, kit)
+        change(kit)
+        return kit
+
+    def without(file_name):
+        return lambda kit: os.remove(os.path.join(kit, file_name))
+
+    def rewritten(file_name, old, new):
+        def change(kit):
+            path = os.path.join(kit, file_name)
+            with open(path, encoding="utf-8") as f:
+                text = f.read()
+            check(old in text, "the kit's %s lacks %r" % (file_name, old))
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(text.replace(old, new))
+        return change
+
     app = [a.testapp]
     cases = [
         ("version with three parts", ["--version", "1.2.3"] + app, "--version"),
@@ -254,9 +292,22 @@ def group_refusals(a):
         ("icon image outside the file", ["--icon", cut_ico] + app, "icon"),
         ("missing icon", ["--icon", os.path.join(scratch, "none.ico")] + app, "icon"),
         ("missing kit", ["--kit", os.path.join(scratch, "no-kit")] + app, "kit"),
-        ("kit without launcher.rc.in", ["--kit", kit_without_rc] + app, "launcher.rc.in"),
+        ("kit without launcher.rc.in", ["--kit", kit_variant("rc", without("launcher.rc.in"))] + app,
+         "has no launcher.rc.in"),
+        ("kit without its recipe", ["--kit", kit_variant("recipe", without("launcher.link"))] + app,
+         "has no launcher.link"),
+        ("kit without a file its recipe links", ["--kit", kit_variant("decoder", without("libzstd_decoder.a"))] + app,
+         "has no libzstd_decoder.a"),
+        ("kit without the payload's form", ["--kit", kit_variant("form", without("payload.s.in"))] + app,
+         "has no payload.s.in"),
+        ("recipe with an unknown setting",
+         ["--kit", kit_variant("setting", rewritten("launcher.link", "\nlibrary shell32", "\nlinker ld"))] + app,
+         "launcher.link cannot be used: line"),
+        ("payload form without its field",
+         ["--kit", kit_variant("field", rewritten("payload.s.in", "@PAYLOAD_PATH@", "payload.bin"))] + app,
+         "payload.s.in cannot be filled in"),
         ("32-bit module", [write("x86.dll", bytes(i386))], "x86-64"),
-        ("missing payload", ["--payload", os.path.join(scratch, "none.payload")], "payload"),
+        ("missing payload", ["--payload", os.path.join(scratch, "absent.payload")], "cannot read the payload"),
         ("payload with a bad magic", ["--payload", write("magic.payload", b"QVX" + good[3:])], "QVZ"),
         ("payload with another frame header",
          ["--payload", write("header.payload", payload_bytes(a, [("app.dll", testapp)], zstd_args=()))], "28 B5"),
@@ -278,6 +329,11 @@ def group_refusals(a):
         ("payload with data after the end marker",
          ["--payload", write("after.payload", payload_bytes(a, [("app.dll", testapp)], extra=b"zz"))], "end marker"),
         ("--payload with a module", ["--payload", write("good.payload", good), a.testapp], "not both"),
+        ("missing unchecked payload", ["--payload-unchecked", os.path.join(scratch, "absent.payload")],
+         "cannot read the payload"),
+        ("unchecked payload that is a folder", ["--payload-unchecked", temp], "not a regular file"),
+        ("--payload-unchecked with a module", ["--payload-unchecked", write("good.payload", good), a.testapp],
+         "--payload-unchecked or MODULE.dll"),
         ("cross tools not in PATH", app, "x86_64-w64-mingw32"),
         ("exe option with --payload-only", ["--payload-only"] + app, "cannot go with --payload-only"),
     ]
@@ -298,6 +354,69 @@ def group_refusals(a):
         check(os.listdir(temp) == [], "%s: left a work folder %s" % (what, os.listdir(temp)))
 
 
+IMAGE_SETTINGS = ["machine", "subsystem", "os-version", "subsystem-version", "characteristics",
+                  "dll-characteristics", "image-base", "stack-reserve", "stack-commit", "heap-reserve", "heap-commit"]
+
+
+def image_facts(a, exe):
+    """What makes an image the kind users get, read back by two tools:
+    section names and characteristics (pe-inspect) and flags (objdump -h),
+    imports with every function (objdump -p), the header settings, and the
+    resources by type, id and language plus the manifest and icons."""
+    lines, _ = inspect(a, exe)
+    facts = {}
+    facts["sections"] = [(f[1], f[-1]) for f in (l.split() for l in lines if l.startswith("section: "))]
+    for key in IMAGE_SETTINGS:
+        facts[key] = [l for l in lines if l.startswith(key + ": ")]
+    facts["resources"] = [l.split(" size=")[0] for l in lines if l.startswith("resource: ")]
+    facts["manifest"] = lines[lines.index("manifest-begin"):lines.index("manifest-end")] \
+        if "manifest-begin" in lines else []
+    facts["icons"] = [l for l in lines if l.startswith(("icon: ", "icon-group"))]
+    headers = run([a.objdump, "-h", exe]).stdout.decode().splitlines()
+    facts["section flags"] = [(headers[i].split()[1], headers[i + 1].strip())
+                              for i in range(len(headers) - 1) if re.match(r"\s+\d+ \.", headers[i])]
+    imports, dll = [], None
+    for line in run([a.objdump, "-p", exe]).stdout.decode().splitlines():
+        if "DLL Name:" in line:
+            dll = line.split("DLL Name:")[1].strip()
+        elif dll and re.match(r"\t[0-9a-f]+\t\s*\d+\s+\S+$", line):
+            imports.append((dll, line.split()[-1]))
+        elif not line.strip():
+            dll = None
+    facts["imports"] = imports
+    return lines, facts
+
+
+def group_same_image(a):
+    """The launchers the end-to-end, reliability and benchmark tests run are
+    made by ombrix_launcher_exe(); each is compared with what `ombrix-pack -o`
+    makes for a user. e2e_app.exe has the same inputs as the user's build
+    (testapp.dll, the e2e folder, its texts and level) and must be the same
+    file; the others wrap other payloads (one unchecked) and must be the same
+    kind of image."""
+    scratch = fresh_dir(a.scratch)
+    e2e_app = os.path.join(a.e2e_bin, "e2e_app.exe")
+    _, strings = inspect(a, e2e_app)
+    users = os.path.join(scratch, "e2e_app.exe")
+    made = run([a.pack, "--kit", a.kit, "--level", a.e2e_level, "--company", strings.get("CompanyName", "?"),
+                "--product", strings.get("ProductName", "?"), "--version", strings.get("FileVersion", "?"),
+                "-o", users, a.testapp, a.e2e_data])
+    if not check(made.returncode == 0, "ombrix-pack -o failed: %s" % made.stderr.decode()):
+        return
+    users_lines, users_facts = image_facts(a, users)
+    check(users_facts["sections"] and users_facts["imports"] and users_facts["resources"],
+          "the user's exe reads back empty: %s" % users_facts)
+    for name in ["e2e_app", "disk_filler", "bad_magic", "no_entries"]:
+        lines, facts = image_facts(a, os.path.join(a.e2e_bin, name + ".exe"))
+        for key in sorted(users_facts):
+            check(facts[key] == users_facts[key], "%s.exe differs from the user's exe in %s:\n  %s\n  %s" %
+                  (name, key, facts[key], users_facts[key]))
+        if name == "e2e_app":
+            check(lines == users_lines, "e2e_app.exe reads back otherwise than the user's exe")
+            check(open(users, "rb").read() == open(e2e_app, "rb").read(),
+                  "e2e_app.exe is not byte for byte the user's exe")
+
+
 def group_example(a):
     result = wine(a, a.example, ["first", "zweite Stelle"])
     text = result.stdout.decode("utf-8", errors="replace")
@@ -311,11 +430,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("group")
     for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "zstd", "wine-run", "exe",
-                 "texts", "probe", "testapp", "example", "scratch"]:
+                 "texts", "probe", "testapp", "example", "e2e-bin", "e2e-data", "e2e-level", "scratch"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     groups = {"image": group_image, "texts": group_texts, "run": group_run, "long_path": group_long_path,
-              "signed": group_signed, "refusals": group_refusals, "example": group_example}
+              "signed": group_signed, "refusals": group_refusals, "example": group_example,
+              "same_image": group_same_image}
     groups[a.group](a)
     if failures:
         print("%d check(s) failed" % len(failures))

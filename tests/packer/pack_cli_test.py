@@ -303,7 +303,7 @@ def refusal_cases():
         ("output is an input", lambda case, folder, out: (make_tree(folder, [("x.txt", b"old")]), p + ["-o", os.path.join(folder, "x.txt"), dll, folder])[-1], ["x.txt", "also an input"], False),
         ("output directory missing", args("--payload-only", "-o", "OUT.d/payload.bin", "DLL"), ["payload.bin", "cannot create the output"], False),
         ("output is a directory", lambda case, folder, out: (os.makedirs(out), p + ["-o", out, dll])[-1], ["payload.bin", "is a directory"], False),
-        ("exe without a kit", args("--kit", "OUT.nokit", "-o", "OUT", "DLL"), ["nokit has no libombrix_launcher.a"], False),
+        ("exe without a kit", args("--kit", "OUT.nokit", "-o", "OUT", "DLL"), ["nokit has no launcher.link"], False),
         ("unknown option", args("--payload-only", "--bogus", "-o", "OUT", "DLL"), ["--bogus"], False),
         ("unknown short option", args("--payload-only", "-x", "-o", "OUT", "DLL"), ["-x"], False),
         ("level 0", args("--payload-only", "-l", "0", "-o", "OUT", "DLL"), ["--level", "'0'"], False),
@@ -348,7 +348,8 @@ def group_cli():
     case = tools.work
     helped = run_packer(["--help"])
     check(helped.returncode == 0 and helped.stderr == b"", "--help: exit %d, stderr %r" % (helped.returncode, helped.stderr))
-    for option in ["-o, --output PATH", "--payload-only", "-l, --level N", "-T, --threads N", "--help"]:
+    for option in ["-o, --output PATH", "--payload-only", "-l, --level N", "-T, --threads N", "--help",
+                   "--payload FILE", "--payload-unchecked FILE", "--kit DIR"]:
         check(option in helped.stdout.decode(), "--help does not document " + option)
 
     folder = os.path.join(case, "in")

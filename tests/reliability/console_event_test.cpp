@@ -13,15 +13,6 @@
 #include "base/launcher_state.h"
 #include "process/child_process.h"
 
-// The launcher library expects an image around it; this test has none.
-extern "C" const unsigned char payload_bytes[] = {0};
-extern "C" const unsigned long long payload_length = 0;
-extern "C" const wchar_t company_name[] = L"";
-extern "C" const wchar_t product_name[] = L"";
-extern "C" const wchar_t version_text[] = L"";
-extern "C" const wchar_t file_version_text[] = L"";
-extern "C" const wchar_t product_version_text[] = L"";
-
 namespace {
 
 // A parent's state halfway through its life: an extraction folder with

@@ -16,10 +16,6 @@
 #include "paths/template_expand.h"
 #include "run_process.h"
 
-// A launcher library needs a payload to link; these tests read none.
-extern "C" const unsigned char payload_bytes[1] = {0};
-extern "C" const unsigned long long payload_length = 1;
-
 namespace {
 
 std::wstring expand(const std::wstring& text, size_t capacity = 4096, bool* ok = nullptr) {

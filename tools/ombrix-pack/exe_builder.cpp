@@ -12,8 +12,10 @@
 #include "ombrix-pack/collect_entries.h"
 #include "ombrix-pack/icon_check.h"
 #include "ombrix-pack/image_texts.h"
+#include "ombrix-pack/link_recipe.h"
 #include "ombrix-pack/output_file.h"
 #include "ombrix-pack/payload_check.h"
+#include "ombrix-pack/payload_source.h"
 #include "ombrix-pack/payload_writer.h"
 #include "ombrix-pack/pe_module_check.h"
 #include "ombrix-pack/progress.h"
@@ -29,32 +31,15 @@
 
 namespace {
 
-// The cross tools, looked up in PATH: the posix-threads driver is the one
-// the kit's archives were compiled with.
-const char windres_program[] = "x86_64-w64-mingw32-windres";
-const char driver_program[] = "x86_64-w64-mingw32-g++-posix";
-
-// What the launcher image needs from the linker: GUI, Vista-level headers,
-// every mitigation, a small stack and heap, no debug data and no timestamp
-// so the same inputs give the same bytes, and sections aligned in the file
-// as in memory so that the image (payload included) can be mapped rather
-// than read in whole at every start.
-const char* const link_flags[] = {
-    "-s", "-municode", "-mwindows", "-static",
-    "-Wl,--major-os-version,6,--minor-os-version,0",
-    "-Wl,--major-subsystem-version,6,--minor-subsystem-version,0",
-    "-Wl,--high-entropy-va,--dynamicbase,--nxcompat,--tsaware",
-    "-Xlinker", "--stack", "-Xlinker", "1048576,4096",
-    "-Xlinker", "--heap", "-Xlinker", "1048576",
-    "-Wl,--no-insert-timestamp",
-    "-Wl,--file-alignment,4096",
-};
-
-const char* const kit_files[] = {"libombrix_launcher.a", "libzstd_decoder.a", "launcher_main.o", "launcher.rc.in", "launcher.manifest",
-                                 "ombrix.ico"};
+// The kit's files the packer itself reads, besides the recipe's link files.
+const char recipe_file[] = "launcher.link";
+const char* const template_files[] = {"payload.s.in", "launcher.rc.in", "launcher.manifest", "ombrix.ico"};
+// The payload's name in the work folder, which payload.s includes.
+const char payload_work_name[] = "payload.bin";
 
 struct exe_plan {
     std::string kit;
+    link_recipe recipe;
     std::string icon_path;
     std::string icon_bytes;
     image_texts texts;
@@ -105,6 +90,28 @@ bool check_text_option(const char* option, const std::string& text) {
     return false;
 }
 
+bool check_kit_file(const std::string& kit, const char* name) {
+    struct stat info;
+    const std::string path = kit + "/" + name;
+    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
+    report_error("the kit %s has no %s (build the Windows side, or pass --kit DIR)", printable_path(kit).c_str(), name);
+    return false;
+}
+
+bool read_kit_recipe(const std::string& kit, link_recipe* recipe) {
+    if (!check_kit_file(kit, recipe_file)) return false;
+    std::string text, why;
+    if (!read_file(kit + "/" + recipe_file, &text, &why)) {
+        report_error("cannot read the kit %s: %s", printable_path(kit).c_str(), why.c_str());
+        return false;
+    }
+    if (!parse_link_recipe(text, recipe, &why)) {
+        report_error("the kit's %s cannot be used: %s", recipe_file, why.c_str());
+        return false;
+    }
+    return true;
+}
+
 // Every cheap check, before any compression: texts, version, kit, icon.
 bool plan_exe(const pack_options& options, exe_plan* plan) {
     image_texts& texts = plan->texts;
@@ -124,15 +131,11 @@ bool plan_exe(const pack_options& options, exe_plan* plan) {
         report_error("no kit folder: pass --kit DIR");
         return false;
     }
-    for (const char* name : kit_files) {
-        struct stat info;
-        const std::string path = plan->kit + "/" + name;
-        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-            report_error("the kit %s has no %s (build the Windows side, or pass --kit DIR)",
-                         printable_path(plan->kit).c_str(), name);
-            return false;
-        }
-    }
+    if (!read_kit_recipe(plan->kit, &plan->recipe)) return false;
+    for (const std::string& name : plan->recipe.link_files)
+        if (!check_kit_file(plan->kit, name.c_str())) return false;
+    for (const char* name : template_files)
+        if (!check_kit_file(plan->kit, name)) return false;
     plan->kit = absolute_path(plan->kit);
     plan->icon_path = options.icon.empty() ? plan->kit + "/ombrix.ico" : options.icon;
     std::string why;
@@ -163,6 +166,24 @@ bool check_module_machine(const std::string& module) {
     return true;
 }
 
+// --payload-unchecked wraps whatever the file holds; it must only be a file
+// the assembler can read.
+bool check_readable_file(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(errno));
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    close(fd);
+    if (!S_ISREG(info.st_mode)) {
+        report_error("the payload %s is not a regular file", printable_path(path).c_str());
+        return false;
+    }
+    return true;
+}
+
 bool pack_into(const pack_options& options, const std::vector<pack_entry>& entries, const std::string& path) {
     const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
@@ -181,10 +202,10 @@ bool pack_into(const pack_options& options, const std::vector<pack_entry>& entri
     return ok;
 }
 
-// The payload as work/payload.bin: packed there, or a link to the checked
-// payload the user gave.
+// The payload in the work folder: packed there, or a link to the payload
+// the user gave.
 bool place_payload(const pack_options& options, const std::vector<pack_entry>& entries, const std::string& work) {
-    const std::string path = work + "/payload.bin";
+    const std::string path = work + "/" + payload_work_name;
     if (options.payload.empty()) return pack_into(options, entries, path);
     if (symlink(absolute_path(options.payload).c_str(), path.c_str()) != 0) {
         report_error("cannot link the payload into %s: %s", printable_path(work).c_str(), strerror(errno));
@@ -194,38 +215,44 @@ bool place_payload(const pack_options& options, const std::vector<pack_entry>& e
 }
 
 bool write_sources(const exe_plan& plan, const std::string& work) {
-    std::string rc_template, why, rc;
-    if (!read_file(plan.kit + "/launcher.rc.in", &rc_template, &why) ||
-        !read_file(plan.kit + "/launcher.manifest", &rc, &why)) {
+    std::string payload_template, rc_template, manifest, why;
+    if (!read_file(plan.kit + "/payload.s.in", &payload_template, &why) ||
+        !read_file(plan.kit + "/launcher.rc.in", &rc_template, &why) ||
+        !read_file(plan.kit + "/launcher.manifest", &manifest, &why)) {
         report_error("cannot read the kit %s: %s", printable_path(plan.kit).c_str(), why.c_str());
         return false;
     }
-    const std::string manifest = rc;
+    std::string payload_source, rc;
+    if (!fill_payload_template(payload_template, payload_work_name, &payload_source, &why)) {
+        report_error("the kit's payload.s.in cannot be filled in: %s", why.c_str());
+        return false;
+    }
     if (!fill_rc_template(rc_template, plan.texts, "icon.ico", "launcher.manifest", &rc, &why)) {
         report_error("the kit's launcher.rc.in cannot be filled in: %s", why.c_str());
         return false;
     }
-    return write_new_file(work + "/payload.s", payload_assembly("payload.bin")) &&
+    return write_new_file(work + "/payload.s", payload_source) &&
            write_new_file(work + "/texts.s", texts_assembly(plan.texts)) &&
            write_new_file(work + "/launcher.rc", rc) && write_new_file(work + "/icon.ico", plan.icon_bytes) &&
            write_new_file(work + "/launcher.manifest", manifest);
 }
 
+// The steps of the kit's recipe, in the work folder.
 bool compile_and_link(const exe_plan& plan, const std::string& work, const std::string& image_path) {
+    const link_recipe& recipe = plan.recipe;
     const std::string log = work + "/tool.log";
-    if (!run_tool({driver_program, "-c", "payload.s", "-o", "payload.o"}, work, log, "assembling the payload") ||
-        !run_tool({driver_program, "-c", "texts.s", "-o", "texts.o"}, work, log, "assembling the texts") ||
-        !run_tool({windres_program, "--preprocessor-arg=-Wno-trigraphs", "-O", "coff", "-i", "launcher.rc", "-o",
-                   "resources.o"},
-                  work, log, "windres"))
+    std::vector<std::string> resources = {recipe.resource_compiler};
+    resources.insert(resources.end(), recipe.resource_flags.begin(), recipe.resource_flags.end());
+    for (const char* arg : {"-i", "launcher.rc", "-o", "resources.o"}) resources.push_back(arg);
+    if (!run_tool({recipe.compiler, "-c", "payload.s", "-o", "payload.o"}, work, log, "assembling the payload") ||
+        !run_tool({recipe.compiler, "-c", "texts.s", "-o", "texts.o"}, work, log, "assembling the texts") ||
+        !run_tool(resources, work, log, "windres"))
         return false;
-    std::vector<std::string> link = {driver_program};
-    for (const char* flag : link_flags) link.push_back(flag);
+    std::vector<std::string> link = {recipe.compiler};
+    link.insert(link.end(), recipe.link_flags.begin(), recipe.link_flags.end());
     for (const char* object : {"payload.o", "texts.o", "resources.o"}) link.push_back(object);
-    link.push_back(plan.kit + "/launcher_main.o");
-    link.push_back(plan.kit + "/libombrix_launcher.a");
-    link.push_back(plan.kit + "/libzstd_decoder.a");
-    for (const char* library : {"-lshell32", "-lkernel32"}) link.push_back(library);
+    for (const std::string& name : recipe.link_files) link.push_back(plan.kit + "/" + name);
+    for (const std::string& library : recipe.libraries) link.push_back("-l" + library);
     link.push_back("-o");
     link.push_back(image_path);
     return run_tool(link, work, log, "linking the executable");
@@ -260,6 +287,8 @@ bool build_exe(const pack_options& options) {
     std::vector<pack_entry> entries;
     if (options.payload.empty()) {
         if (!check_module_machine(options.module) || !collect_entries(options, &entries)) return false;
+    } else if (options.payload_unchecked) {
+        if (!check_readable_file(options.payload)) return false;
     } else if (!check_payload_file(options.payload)) {
         return false;
     }

@@ -1,5 +1,6 @@
 // The finished executable: the launcher from the kit linked around the
-// payload, with the version record, icon and manifest as resources.
+// payload, with the version record, icon and manifest as resources, by the
+// steps the kit's launcher.link describes.
 #pragma once
 #include "ombrix-pack/pack_options.h"
 

@@ -92,34 +92,3 @@ std::string texts_assembly(const image_texts& texts) {
     append_utf16_symbol(&out, "product_version_text", version);
     return out;
 }
-
-// A GNU as string literal: backslash, quote and every byte outside printable
-// ASCII written as octal escapes.
-static std::string assembler_string(const std::string& text) {
-    std::string out = "\"";
-    for (unsigned char c : text) {
-        if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
-            out += static_cast<char>(c);
-        } else {
-            char escape[8];
-            snprintf(escape, sizeof escape, "\\%03o", c);
-            out += escape;
-        }
-    }
-    return out + "\"";
-}
-
-std::string payload_assembly(const std::string& file_name) {
-    return "    .section .rdata,\"dr\"\n"
-           "    .globl payload_bytes\n"
-           "    .balign 16\n"
-           "payload_bytes:\n"
-           "    .incbin " +
-           assembler_string(file_name) +
-           "\n"
-           "payload_end:\n"
-           "    .globl payload_length\n"
-           "    .balign 8\n"
-           "payload_length:\n"
-           "    .quad payload_end - payload_bytes\n";
-}

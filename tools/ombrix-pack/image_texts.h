@@ -34,7 +34,3 @@ bool check_image_text(const std::string& text, std::string* why);
 // file_version_text and product_version_text as zero-terminated UTF-16 in
 // read-only data, written as numbers so no text can break the source.
 std::string texts_assembly(const image_texts& texts);
-
-// An assembly source defining payload_bytes (the bytes of file_name) and
-// payload_length, the way the launcher declares them.
-std::string payload_assembly(const std::string& file_name);

@@ -16,6 +16,7 @@
 const char* pack_usage() {
     return "usage: ombrix-pack [options] -o APP.exe MODULE.dll [DIRECTORY]\n"
            "       ombrix-pack [options] -o APP.exe --payload FILE.payload\n"
+           "       ombrix-pack [options] -o APP.exe --payload-unchecked FILE.payload\n"
            "       ombrix-pack --payload-only [options] -o FILE.payload MODULE.dll [DIRECTORY]\n"
            "\n"
            "Packs MODULE.dll (a 64-bit Windows DLL exporting run_code) and every file\n"
@@ -34,6 +35,10 @@ const char* pack_usage() {
            "executable options (not with --payload-only):\n"
            "  --payload FILE      wrap this existing payload instead of packing\n"
            "                      MODULE.dll and DIRECTORY; it is checked entry by entry\n"
+           "  --payload-unchecked FILE  wrap FILE as it is, with no check of its contents\n"
+           "                      (not even the magic), by the same recipe: for testing\n"
+           "                      how the launcher handles damaged payloads; never for\n"
+           "                      shipping\n"
            "  --company TEXT      CompanyName and {COMPANY} (default: the product)\n"
            "  --product TEXT      ProductName, FileDescription and {PRODUCT}\n"
            "                      (default: the internal name)\n"
@@ -43,15 +48,17 @@ const char* pack_usage() {
            "  --internal-name TEXT  InternalName; OriginalFilename is TEXT.exe\n"
            "                      (default: the output's file name without .exe)\n"
            "  --icon FILE.ico     the executable's icon (default: the kit's ombrix.ico)\n"
-           "  --kit DIR           folder holding libombrix_launcher.a, libzstd_decoder.a,\n"
+           "  --kit DIR           folder holding launcher.link (how the image is linked),\n"
+           "                      the objects and archives it names, payload.s.in,\n"
            "                      launcher.rc.in, launcher.manifest and ombrix.ico\n"
            "                      (default: " OMBRIX_DEFAULT_KIT ")\n"
            "  --keep-work DIR     build in DIR, which must not exist, and keep it: the\n"
            "                      generated sources and objects (texts.o, ...) stay there\n"
            "  --help              show this text and exit\n"
            "\n"
-           "Texts are UTF-8 without control characters. The executable is linked with\n"
-           "x86_64-w64-mingw32-windres and x86_64-w64-mingw32-g++-posix from PATH.\n"
+           "Texts are UTF-8 without control characters. The executable is linked by the\n"
+           "cross tools the kit's launcher.link names, from PATH (for this project's\n"
+           "kit: x86_64-w64-mingw32-windres and x86_64-w64-mingw32-g++-posix).\n"
            "Progress is shown when stderr is a terminal. On any refusal the tool prints\n"
            "'error: ...' and exits with status 1, leaving no output file.\n";
 }
@@ -87,6 +94,7 @@ enum option_id {
     option_payload_only,
     option_help,
     option_payload,
+    option_payload_unchecked,
     option_company,
     option_product,
     option_version,
@@ -110,6 +118,7 @@ static const option_form option_table[] = {
     {0, "payload-only", option_payload_only, false},
     {0, "help", option_help, false},
     {0, "payload", option_payload, true},
+    {0, "payload-unchecked", option_payload_unchecked, true},
     {0, "company", option_company, true},
     {0, "product", option_product, true},
     {0, "version", option_version, true},
@@ -184,7 +193,12 @@ static bool apply_value(const option_form& form, const char* value, pack_options
                 return false;
             }
             return true;
-        case option_payload: return set_path(value, "--payload", &options->payload);
+        case option_payload:
+        case option_payload_unchecked:
+            // The last payload option counts, as for every other option.
+            options->payload_unchecked = form.id == option_payload_unchecked;
+            return set_path(value, form.id == option_payload ? "--payload" : "--payload-unchecked",
+                            &options->payload);
         case option_icon: return set_path(value, "--icon", &options->icon);
         case option_kit: return set_path(value, "--kit", &options->kit);
         case option_keep_work: return set_path(value, "--keep-work", &options->keep_work);
@@ -257,7 +271,8 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
         return parse_error;
     }
     if (wraps_payload && module_seen) {
-        report_error("give either --payload or MODULE.dll [DIRECTORY], not both");
+        report_error("give either --%s or MODULE.dll [DIRECTORY], not both",
+                     options->payload_unchecked ? "payload-unchecked" : "payload");
         return parse_error;
     }
     if (!module_seen && !wraps_payload) {

@@ -13,7 +13,8 @@ struct pack_options {
     int level = 19;
     int threads = 1;
     // Building an exe only (all as given; checked when the exe is built).
-    std::string payload;        // --payload: wrap this payload instead of packing
+    std::string payload;        // --payload(-unchecked): wrap this payload instead of packing
+    bool payload_unchecked = false;  // --payload-unchecked: wrap it without the entry-by-entry check
     std::string company;        // empty: the product
     std::string product;        // empty: the internal name
     std::string version = "1.0.0.0";
