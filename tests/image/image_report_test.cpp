@@ -51,8 +51,8 @@ TEST(image_report, header_fields_follow_the_link_flags) {
     const expected_line table[] = {
         {"machine", "x86-64"},
         {"subsystem", "windows-gui"},
-        {"os-version", "6.0"},
-        {"subsystem-version", "6.0"},
+        {"os-version", "6.1"},
+        {"subsystem-version", "6.1"},
         {"dll-characteristics", "high-entropy-va dynamic-base nx-compat terminal-server-aware"},
         {"stack-reserve", "1048576"},
         {"stack-commit", "4096"},

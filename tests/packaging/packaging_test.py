@@ -28,6 +28,8 @@ import sys
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import FRAME_HEADER, check, failures  # noqa: E402
 
+# Imports that Windows 7 (6.1) brought, with the DLL-directory update.
+WINDOWS_7_IMPORTS = {"AddDllDirectory", "K32GetModuleFileNameExW"}
 IMPORTS = {"KERNEL32.dll", "SHELL32.dll", "msvcrt.dll"}
 
 
@@ -89,7 +91,7 @@ def sample_texts(a):
 def group_image(a):
     lines, strings = inspect(a, a.exe)
     texts = sample_texts(a)
-    for wanted in ["machine: x86-64", "subsystem: windows-gui", "os-version: 6.0", "subsystem-version: 6.0",
+    for wanted in ["machine: x86-64", "subsystem: windows-gui", "os-version: 6.1", "subsystem-version: 6.1",
                    "dll-characteristics: high-entropy-va dynamic-base nx-compat terminal-server-aware",
                    "stack-reserve: 1048576", "stack-commit: 4096", "heap-reserve: 1048576",
                    "version-file: 2.3.4.5", "version-product: 2.3.4.5", "certificate-table: none",
@@ -105,6 +107,13 @@ def group_image(a):
     dump = run([a.objdump, "-p", a.exe]).stdout.decode()
     dll_names = {l.split("DLL Name:")[1].strip() for l in dump.splitlines() if "DLL Name:" in l}
     check(dll_names == IMPORTS, "objdump imports %s" % sorted(dll_names))
+    # The declared minimum Windows agrees with what the imports need: the
+    # loader of an older system would refuse the image with its own message.
+    functions = set(re.findall(r"^\s+[0-9a-f]+\s+\d+\s+(\w+)\s*$", dump, re.M))
+    needed = max(("6.1" if name in WINDOWS_7_IMPORTS else "6.0") for name in functions) if functions else "none"
+    check(needed == "6.1" and "os-version: " + needed in lines and "subsystem-version: " + needed in lines,
+          "imports need Windows %s; the image declares %s" %
+          (needed, [l for l in lines if l.startswith(("os-version", "subsystem-version"))]))
     expected = {"CompanyName": texts["company"], "ProductName": texts["product"],
                 "FileDescription": texts["product"], "FileVersion": "2.3.4.5", "ProductVersion": "2.3.4.5",
                 "InternalName": "packaged_app", "OriginalFilename": "packaged_app.exe"}
