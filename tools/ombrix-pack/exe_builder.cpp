@@ -12,6 +12,7 @@
 #include "ombrix-pack/collect_entries.h"
 #include "ombrix-pack/icon_check.h"
 #include "ombrix-pack/image_texts.h"
+#include "ombrix-pack/install_layout.h"
 #include "ombrix-pack/link_recipe.h"
 #include "ombrix-pack/output_file.h"
 #include "ombrix-pack/payload_check.h"
@@ -25,9 +26,6 @@
 #include "ombrix-pack/utf8_text.h"
 #include "ombrix-pack/work_dir.h"
 
-#ifndef OMBRIX_DEFAULT_KIT
-#define OMBRIX_DEFAULT_KIT ""
-#endif
 
 namespace {
 
@@ -126,12 +124,14 @@ bool plan_exe(const pack_options& options, exe_plan* plan) {
     if (!check_text_option("--internal-name", texts.internal_name) || !check_text_option("--product", texts.product) ||
         !check_text_option("--company", texts.company))
         return false;
-    plan->kit = options.kit.empty() ? std::string(OMBRIX_DEFAULT_KIT) : options.kit;
+    plan->kit = options.kit.empty() ? installed_kit_dir() : options.kit;
     if (plan->kit.empty()) {
-        report_error("no kit folder: pass --kit DIR");
+        report_error("no kit folder: pass --kit DIR (an installed ombrix-pack finds its own kit in "
+                     "../share/ombrix-onefile/kit)");
         return false;
     }
     if (!read_kit_recipe(plan->kit, &plan->recipe)) return false;
+    if (!options.toolchain_prefix.empty()) use_toolchain_prefix(options.toolchain_prefix, &plan->recipe);
     for (const std::string& name : plan->recipe.link_files)
         if (!check_kit_file(plan->kit, name.c_str())) return false;
     for (const char* name : template_files)

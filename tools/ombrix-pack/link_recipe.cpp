@@ -85,3 +85,8 @@ bool parse_link_recipe(const std::string& text, link_recipe* recipe, std::string
     else return true;
     return false;
 }
+
+void use_toolchain_prefix(const std::string& prefix, link_recipe* recipe) {
+    recipe->compiler = prefix + "g++";
+    recipe->resource_compiler = prefix + "windres";
+}

@@ -20,3 +20,8 @@ struct link_recipe {
 // name inside the kit, or a recipe without compiler, resource compiler or
 // link file.
 bool parse_link_recipe(const std::string& text, link_recipe* recipe, std::string* why);
+
+// Another mingw-w64 of the same major version, named by its tool prefix
+// ("x86_64-w64-mingw32-", or a path ending in one): the recipe's compiler
+// becomes PREFIXg++ and its resource compiler PREFIXwindres.
+void use_toolchain_prefix(const std::string& prefix, link_recipe* recipe);

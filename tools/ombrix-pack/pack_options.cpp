@@ -9,9 +9,6 @@
 
 #include "ombrix-pack/report.h"
 
-#ifndef OMBRIX_DEFAULT_KIT
-#define OMBRIX_DEFAULT_KIT ""
-#endif
 
 const char* pack_usage() {
     return "usage: ombrix-pack [options] -o APP.exe MODULE.dll [DIRECTORY]\n"
@@ -51,9 +48,14 @@ const char* pack_usage() {
            "  --kit DIR           folder holding launcher.link (how the image is linked),\n"
            "                      the objects and archives it names, payload.s.in,\n"
            "                      launcher.rc.in, launcher.manifest and ombrix.ico\n"
-           "                      (default: " OMBRIX_DEFAULT_KIT ")\n"
+           "                      (default: ../share/ombrix-onefile/kit beside this\n"
+           "                      program's folder, where an install puts it)\n"
            "  --keep-work DIR     build in DIR, which must not exist, and keep it: the\n"
            "                      generated sources and objects (texts.o, ...) stay there\n"
+           "  --toolchain-prefix PREFIX  link with PREFIXg++ and PREFIXwindres instead of\n"
+           "                      the tools the kit names: another mingw-w64 of the same\n"
+           "                      major version (e.g. x86_64-w64-mingw32-, or a path\n"
+           "                      ending in it); also OMBRIX_TOOLCHAIN_PREFIX\n"
            "  --help              show this text and exit\n"
            "\n"
            "Texts are UTF-8 without control characters. The executable is linked by the\n"
@@ -102,6 +104,7 @@ enum option_id {
     option_icon,
     option_kit,
     option_keep_work,
+    option_toolchain_prefix,
 };
 
 struct option_form {
@@ -126,6 +129,7 @@ static const option_form option_table[] = {
     {0, "icon", option_icon, true},
     {0, "kit", option_kit, true},
     {0, "keep-work", option_keep_work, true},
+    {0, "toolchain-prefix", option_toolchain_prefix, true},
 };
 
 // Splits "--name=value", "--name", "-xVALUE" and "-x" into the option and its
@@ -202,6 +206,7 @@ static bool apply_value(const option_form& form, const char* value, pack_options
         case option_icon: return set_path(value, "--icon", &options->icon);
         case option_kit: return set_path(value, "--kit", &options->kit);
         case option_keep_work: return set_path(value, "--keep-work", &options->keep_work);
+        case option_toolchain_prefix: return set_text(value, "--toolchain-prefix", &options->toolchain_prefix);
         case option_company: return set_text(value, "--company", &options->company);
         case option_product: return set_text(value, "--product", &options->product);
         case option_internal_name: return set_text(value, "--internal-name", &options->internal_name);
@@ -214,6 +219,7 @@ static bool apply_value(const option_form& form, const char* value, pack_options
 parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
     *options = pack_options();
     options->threads = default_threads();
+    if (const char* prefix = getenv("OMBRIX_TOOLCHAIN_PREFIX")) options->toolchain_prefix = prefix;
     bool module_seen = false, directory_seen = false, options_ended = false;
     const char* exe_option = nullptr;  // the first option that only an exe build reads
     for (int i = 1; i < argc; ++i) {

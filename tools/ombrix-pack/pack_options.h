@@ -22,6 +22,7 @@ struct pack_options {
     std::string icon;           // empty: the kit's ombrix.ico
     std::string kit;            // empty: the kit directory compiled in
     std::string keep_work;      // --keep-work: build in this new folder and keep it
+    std::string toolchain_prefix;  // --toolchain-prefix, else OMBRIX_TOOLCHAIN_PREFIX; empty: the kit's tools
 };
 
 enum parse_outcome {
