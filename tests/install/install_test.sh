@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Installs the built host and Windows trees into a prefix, moves the prefix,
+# and uses it from an outside CMake project: a clean build packs only after
+# the plug-in it packs is built, an edit of a packed file repacks, and the
+# executable runs under Wine with the moved install's wine-run.
+#
+#   install_test.sh HOST_BUILD WINDOWS_BUILD SCRATCH
+set -euo pipefail
+host=$1 windows=$2 scratch=$3
+here=$(cd "$(dirname "$0")" && pwd)
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+rm -rf "$scratch" && mkdir -p "$scratch"
+cmake --install "$host" --prefix "$scratch/first-place" >/dev/null
+cmake --install "$windows" --prefix "$scratch/first-place" >/dev/null
+mv "$scratch/first-place" "$scratch/prefix"
+prefix=$scratch/prefix
+for root in "$(realpath "$host")" "$(realpath "$windows")" "$(realpath "$here/../..")"; do
+    if grep -rlF "$root" "$prefix" >/dev/null; then
+        fail "the install names $root: $(grep -rlF "$root" "$prefix" | head -3)"
+    fi
+done
+
+cp -r "$here/outside" "$scratch/project"
+build=$scratch/project-build
+cmake -S "$scratch/project" -B "$build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$prefix/share/ombrix-onefile/mingw-w64-x86_64.cmake" \
+      -DCMAKE_PREFIX_PATH="$prefix" >/dev/null
+# One job: the order of a clean build is then the order the build tool
+# chose from the dependencies, and the pack must come after the plug-in.
+log=$(cmake --build "$build" -j 1 2>&1) || fail "clean build failed: $log"
+plugin_line=$(grep -n "outside_plugin\|plugin.dll" <<<"$log" | head -1 | cut -d: -f1)
+pack_line=$(grep -n "Packing" <<<"$log" | head -1 | cut -d: -f1)
+[ -n "$plugin_line" ] && [ -n "$pack_line" ] && [ "$plugin_line" -lt "$pack_line" ] ||
+    fail "the pack did not wait for the plug-in: $log"
+
+run() {
+    local out
+    out=$("$prefix/share/ombrix-onefile/wine-run" "$build/Outside.exe" 2>&1 | tr -d '\r') || fail "Outside.exe: $out"
+    echo "$out"
+}
+out=$(run)
+grep -qx "message: first message" <<<"$out" && grep -qx "plugin: 42" <<<"$out" || fail "first run printed: $out"
+
+# An edit of one packed file repacks, and nothing else needs doing.
+before=$(sha256sum "$build/Outside.exe")
+sleep 1
+printf 'second message' > "$scratch/project/data/message.txt"
+log=$(cmake --build "$build" 2>&1) || fail "rebuild failed: $log"
+grep -q "Packing" <<<"$log" || fail "an edited packed file did not repack: $log"
+[ "$(sha256sum "$build/Outside.exe")" != "$before" ] || fail "the exe did not change"
+out=$(run)
+grep -qx "message: second message" <<<"$out" || fail "after the edit it printed: $out"
+# Nothing changed: nothing repacks.
+log=$(cmake --build "$build" 2>&1)
+! grep -q "Packing" <<<"$log" || fail "an unchanged project repacked: $log"
+echo "install test: passed"
