@@ -89,9 +89,14 @@ bool check_name_clashes(const std::vector<pack_entry>& entries) {
         auto inserted = files.emplace(fold_case(entries[i].name), i);
         if (!inserted.second) {
             const pack_entry& first = entries[inserted.first->second];
-            report_error("%s and %s would be the same file on Windows: \"%s\" and \"%s\" differ only in case",
-                         printable_path(first.path).c_str(), printable_path(entries[i].path).c_str(),
-                         shown_name(first.name).c_str(), shown_name(entries[i].name).c_str());
+            if (first.name == entries[i].name) {
+                report_error("%s and %s would both be packed as \"%s\"", printable_path(first.path).c_str(),
+                             printable_path(entries[i].path).c_str(), shown_name(first.name).c_str());
+            } else {
+                report_error("%s and %s would be the same file on Windows: \"%s\" and \"%s\" differ only in case",
+                             printable_path(first.path).c_str(), printable_path(entries[i].path).c_str(),
+                             shown_name(first.name).c_str(), shown_name(entries[i].name).c_str());
+            }
             return false;
         }
     }

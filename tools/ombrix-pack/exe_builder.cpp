@@ -12,14 +12,18 @@
 #include "ombrix-pack/collect_entries.h"
 #include "ombrix-pack/icon_check.h"
 #include "ombrix-pack/image_texts.h"
+#include "ombrix-pack/missing_dlls.h"
 #include "ombrix-pack/output_file.h"
+#include "ombrix-pack/pack_inputs.h"
 #include "ombrix-pack/payload_check.h"
 #include "ombrix-pack/payload_writer.h"
 #include "ombrix-pack/pe_module_check.h"
 #include "ombrix-pack/progress.h"
 #include "ombrix-pack/rc_writer.h"
 #include "ombrix-pack/report.h"
+#include "ombrix-pack/run_outputs.h"
 #include "ombrix-pack/run_tool.h"
+#include "ombrix-pack/summary.h"
 #include "ombrix-pack/utf8_text.h"
 #include "ombrix-pack/work_dir.h"
 
@@ -57,6 +61,8 @@ struct exe_plan {
     std::string kit;
     std::string icon_path;
     std::string icon_bytes;
+    std::string rc;        // the kit's launcher.rc.in filled in
+    std::string manifest;  // the kit's launcher.manifest
     image_texts texts;
 };
 
@@ -105,20 +111,10 @@ bool check_text_option(const char* option, const std::string& text) {
     return false;
 }
 
-// Every cheap check, before any compression: texts, version, kit, icon.
-bool plan_exe(const pack_options& options, exe_plan* plan) {
-    image_texts& texts = plan->texts;
-    if (!parse_image_version(options.version, &texts.version)) {
-        report_error("--version must be four numbers of 0..65535 joined by dots, like 1.2.3.4, not '%s'",
-                     printable_path(options.version).c_str());
-        return false;
-    }
-    texts.internal_name = options.internal_name.empty() ? default_internal_name(options.output) : options.internal_name;
-    texts.product = options.product.empty() ? texts.internal_name : options.product;
-    texts.company = options.company.empty() ? texts.product : options.company;
-    if (!check_text_option("--internal-name", texts.internal_name) || !check_text_option("--product", texts.product) ||
-        !check_text_option("--company", texts.company))
-        return false;
+// Every kit file is there and readable, recorded as an input, and the
+// resource template is filled in now: a kit that cannot serve is found
+// before anything is compressed.
+bool plan_kit(const pack_options& options, exe_plan* plan, pack_inputs* inputs) {
     plan->kit = options.kit.empty() ? std::string(OMBRIX_DEFAULT_KIT) : options.kit;
     if (plan->kit.empty()) {
         report_error("no kit folder: pass --kit DIR");
@@ -132,10 +128,55 @@ bool plan_exe(const pack_options& options, exe_plan* plan) {
                          printable_path(plan->kit).c_str(), name);
             return false;
         }
+        if (!record_input_file(path, "the kit file", inputs)) return false;
     }
     plan->kit = absolute_path(plan->kit);
+    std::string rc_template, why;
+    if (!read_file(plan->kit + "/launcher.rc.in", &rc_template, &why) ||
+        !read_file(plan->kit + "/launcher.manifest", &plan->manifest, &why)) {
+        report_error("cannot read the kit %s: %s", printable_path(plan->kit).c_str(), why.c_str());
+        return false;
+    }
+    if (!fill_rc_template(rc_template, plan->texts, "icon.ico", "launcher.manifest", &plan->rc, &why)) {
+        report_error("the kit's launcher.rc.in cannot be filled in: %s", why.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The cross tools are run only after compressing; a missing one is found
+// before.
+bool check_cross_tools() {
+    for (const char* program : {windres_program, driver_program}) {
+        if (!tool_in_path(program)) {
+            report_error("cannot find %s in PATH: building an executable needs the mingw-w64 cross tools "
+                         "(or use --payload-only)",
+                         program);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every cheap check, before any compression: texts, version, kit, icon,
+// cross tools.
+bool plan_exe(const pack_options& options, exe_plan* plan, pack_inputs* inputs) {
+    image_texts& texts = plan->texts;
+    if (!parse_image_version(options.app_version, &texts.version)) {
+        report_error("--app-version must be four numbers of 0..65535 joined by dots, like 1.2.3.4, not '%s'",
+                     printable_path(options.app_version).c_str());
+        return false;
+    }
+    texts.internal_name = options.internal_name.empty() ? default_internal_name(options.output) : options.internal_name;
+    texts.product = options.product.empty() ? texts.internal_name : options.product;
+    texts.company = options.company.empty() ? texts.product : options.company;
+    if (!check_text_option("--internal-name", texts.internal_name) || !check_text_option("--product", texts.product) ||
+        !check_text_option("--company", texts.company))
+        return false;
+    if (!plan_kit(options, plan, inputs)) return false;
     plan->icon_path = options.icon.empty() ? plan->kit + "/ombrix.ico" : options.icon;
     std::string why;
+    if (!options.icon.empty() && !record_input_file(plan->icon_path, "the icon", inputs)) return false;
     if (!read_file(plan->icon_path, &plan->icon_bytes, &why)) {
         report_error("cannot read the icon %s: %s", printable_path(plan->icon_path).c_str(), why.c_str());
         return false;
@@ -144,7 +185,7 @@ bool plan_exe(const pack_options& options, exe_plan* plan) {
         report_error("the icon %s cannot be used: %s", printable_path(plan->icon_path).c_str(), why.c_str());
         return false;
     }
-    return true;
+    return check_cross_tools();
 }
 
 bool check_module_machine(const std::string& module) {
@@ -194,21 +235,10 @@ bool place_payload(const pack_options& options, const std::vector<pack_entry>& e
 }
 
 bool write_sources(const exe_plan& plan, const std::string& work) {
-    std::string rc_template, why, rc;
-    if (!read_file(plan.kit + "/launcher.rc.in", &rc_template, &why) ||
-        !read_file(plan.kit + "/launcher.manifest", &rc, &why)) {
-        report_error("cannot read the kit %s: %s", printable_path(plan.kit).c_str(), why.c_str());
-        return false;
-    }
-    const std::string manifest = rc;
-    if (!fill_rc_template(rc_template, plan.texts, "icon.ico", "launcher.manifest", &rc, &why)) {
-        report_error("the kit's launcher.rc.in cannot be filled in: %s", why.c_str());
-        return false;
-    }
     return write_new_file(work + "/payload.s", payload_assembly("payload.bin")) &&
            write_new_file(work + "/texts.s", texts_assembly(plan.texts)) &&
-           write_new_file(work + "/launcher.rc", rc) && write_new_file(work + "/icon.ico", plan.icon_bytes) &&
-           write_new_file(work + "/launcher.manifest", manifest);
+           write_new_file(work + "/launcher.rc", plan.rc) && write_new_file(work + "/icon.ico", plan.icon_bytes) &&
+           write_new_file(work + "/launcher.manifest", plan.manifest);
 }
 
 bool compile_and_link(const exe_plan& plan, const std::string& work, const std::string& image_path) {
@@ -232,41 +262,67 @@ bool compile_and_link(const exe_plan& plan, const std::string& work, const std::
 }
 
 // The linker writes over the temporary output by name; it is then reopened
-// so output_commit can flush and rename it.
-bool link_into_output(const exe_plan& plan, const std::string& work, const std::string& output) {
-    output_file out;
-    if (!output_open(output, &out)) return false;
-    close(out.fd);
-    out.fd = -1;
-    out.temp_path = absolute_path(out.temp_path);
-    if (!compile_and_link(plan, work, out.temp_path)) {
-        output_discard(&out);
+// so that it can be flushed and renamed into place.
+bool link_into_output(const exe_plan& plan, const std::string& work, output_file* out) {
+    close(out->fd);
+    out->fd = -1;
+    if (!compile_and_link(plan, work, absolute_path(out->temp_path))) return false;
+    out->fd = open(out->temp_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (out->fd < 0) {
+        report_error("cannot open the linked %s: %s", printable_path(out->temp_path).c_str(), strerror(errno));
         return false;
     }
-    out.fd = open(out.temp_path.c_str(), O_RDWR | O_CLOEXEC);
-    if (out.fd < 0) {
-        report_error("cannot open the linked %s: %s", printable_path(out.temp_path).c_str(), strerror(errno));
-        output_discard(&out);
-        return false;
+    return true;
+}
+
+uint64_t file_size(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+// Needs every input recorded and the outputs open. Packs, links and
+// commits the outputs in a work folder that is then removed (unless kept);
+// fills in the sizes of the summary. On failure the outputs are left for
+// the caller to discard.
+bool build_in(const pack_options& options, const exe_plan& plan, const std::vector<pack_entry>& entries,
+              const pack_inputs& inputs, run_outputs* outputs, pack_summary* summary) {
+    std::string work;
+    if (!make_work_dir(options.keep_work, &work)) return false;
+    bool ok = place_payload(options, entries, work) && write_sources(plan, work) &&
+              link_into_output(plan, work, &outputs->output);
+    if (ok) {
+        struct stat info;
+        summary->output_size = fstat(outputs->output.fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+        summary->payload_size = file_size(work + "/payload.bin");
+        ok = commit_run_outputs(options, inputs, outputs);
     }
-    return output_commit(&out);
+    if (options.keep_work.empty()) remove_work_dir(work);
+    return ok;
 }
 
 }  // namespace
 
-bool build_exe(const pack_options& options) {
+bool build_exe(const pack_options& options, double started) {
     exe_plan plan;
-    if (!plan_exe(options, &plan)) return false;
+    pack_inputs inputs;
+    if (!plan_exe(options, &plan, &inputs)) return false;
     std::vector<pack_entry> entries;
     if (options.payload.empty()) {
-        if (!check_module_machine(options.module) || !collect_entries(options, &entries)) return false;
-    } else if (!check_payload_file(options.payload)) {
+        if (!check_module_machine(options.module) || !collect_entries(options, &entries, &inputs) ||
+            !check_imported_dlls(entries, options.strict))
+            return false;
+    } else if (!check_payload_file(options.payload) || !record_input_file(options.payload, "the payload", &inputs)) {
         return false;
     }
-    std::string work;
-    if (!make_work_dir(options.keep_work, &work)) return false;
-    const bool ok = place_payload(options, entries, work) && write_sources(plan, work) &&
-                    link_into_output(plan, work, options.output);
-    if (options.keep_work.empty()) remove_work_dir(work);
-    return ok;
+    run_outputs outputs;
+    if (!open_run_outputs(options, inputs, &outputs)) return false;
+    pack_summary summary = {options.output, 0, entries.size(), 0, 0, options.payload, 0};
+    for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
+    if (!build_in(options, plan, entries, inputs, &outputs, &summary)) {
+        discard_run_outputs(&outputs);
+        return false;
+    }
+    summary.seconds = monotonic_seconds() - started;
+    print_summary(summary);
+    return true;
 }
