@@ -322,7 +322,8 @@ ombrix_add_onefile(probe MODULE app DIRECTORIES one two
     ADD "$<TARGET_FILE:plug>=plugins/plug.dll" "notes/readme.txt=docs/readme.txt"
     DEPENDS plug OUTPUT Probe.exe LEVEL 1 STRICT)
 """
-MODULE_SOURCE = """__declspec(dllexport) int run_code(int argc, wchar_t** argv, const wchar_t* path) {
+MODULE_SOURCE = """#include <stddef.h>
+__declspec(dllexport) int run_code(int argc, wchar_t** argv, const wchar_t* path) {
     (void)argc; (void)argv; (void)path;
     return %d;
 }
