@@ -875,9 +875,10 @@ def group_cli():
           "--version: exit %d, stdout %r, stderr %r" % (version.returncode, version.stdout, version.stderr))
     # The application's version has its own option; the old spelling must
     # not pass for a request of the tool's version.
-    stale = run_packer(["--version", "1.2.3.4", "-o", os.path.join(case, "x.exe"), module_path()])
-    expect_refusal("--version with arguments", stale, ["--app-version"])
-    check(stale.stdout == b"", "--version with arguments printed %r" % stale.stdout)
+    for stale_form in (["--version", "1.2.3.4", "-o", os.path.join(case, "x.exe"), module_path()], ["--version=1.2.3.4"]):
+        stale = run_packer(stale_form)
+        expect_refusal("%s" % " ".join(stale_form), stale, ["--app-version"])
+        check(stale.stdout == b"", "%s printed %r" % (" ".join(stale_form), stale.stdout))
 
     folder = os.path.join(case, "in")
     files = [("f.txt", b"form"), ("g\\h.txt", b"nested")]

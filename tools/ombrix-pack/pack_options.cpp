@@ -268,6 +268,13 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
                 return parse_error;
             }
             if (!form->takes_value) {
+                // Alone only: "--version 1.2.3.4 ..." is the application's
+                // version under its old name, and must not pass for a build.
+                if (form->id == option_version && (argc != 2 || attached != nullptr)) {
+                    report_error("--version shows the tool's version and takes nothing else; "
+                                 "give the application's version as --app-version A.B.C.D");
+                    return parse_error;
+                }
                 if (attached != nullptr) {
                     report_error("option '--%s' takes no value", form->long_name);
                     return parse_error;
@@ -277,13 +284,6 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
                         fputs(pack_usage(), stdout);
                         return parse_printed;
                     case option_version:
-                        // Alone only: "--version 1.2.3.4 ..." is the application's
-                        // version under its old name, and must not pass for a build.
-                        if (argc != 2) {
-                            report_error("--version shows the tool's version and takes nothing else; "
-                                         "give the application's version as --app-version A.B.C.D");
-                            return parse_error;
-                        }
                         printf("ombrix-pack %s\n", OMBRIX_PACK_VERSION);
                         return parse_printed;
                     case option_strict: options->strict = true; break;
