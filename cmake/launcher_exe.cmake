@@ -34,7 +34,7 @@ function(ombrix_launcher_exe target)
     add_custom_command(OUTPUT ${exe}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${arg_OUTPUT_DIRECTORY}
         COMMAND ${OMBRIX_PACK} --kit ${kit_dir} ${payload_option} ${arg_PAYLOAD}
-                --company ${arg_COMPANY} --product ${arg_PRODUCT} --version ${arg_VERSION} -o ${exe}
+                --company ${arg_COMPANY} --product ${arg_PRODUCT} --app-version ${arg_VERSION} -o ${exe}
         DEPENDS ${arg_PAYLOAD} ${OMBRIX_PACK} ${arg_KIT} ${kit_dir}/kit.stamp
         COMMENT "Packing ${exe}"
         VERBATIM)

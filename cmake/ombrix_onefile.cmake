@@ -2,14 +2,26 @@
 #
 #   ombrix_add_onefile(<target>
 #       MODULE <dll-target-or-file>        the DLL exporting run_code
-#       [DIRECTORY <dir>]                  folder packed beside it
+#       [DIRECTORIES <dir>...]             folders whose contents are packed
+#                                          at the root, beside the module
+#       [ADD <source>=<dest>...]           a file or folder packed at <dest>
+#                                          inside the archive ('/' between
+#                                          folders); <source> may be a
+#                                          generator expression such as
+#                                          $<TARGET_FILE:plugin>
+#       [DEPENDS <target-or-file>...]      built before packing (plug-ins
+#                                          given through ADD, generated files)
 #       [OUTPUT <name.exe>]                default: <target>.exe in the
 #                                          current binary folder
 #       [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
-#       [INTERNAL_NAME <text>] [ICON <file.ico>] [LEVEL <1..22>])
+#       [INTERNAL_NAME <text>] [ICON <file.ico>] [LEVEL <1..22>] [STRICT])
 #
-# adds <target>, built by default, that runs `ombrix-pack -o` whenever the
-# module, a file of the folder, the icon or the packer changes. It needs
+# adds <target>, built by default, that runs `ombrix-pack -o`. VERSION is
+# the application's version (--app-version); STRICT makes a DLL imported
+# from nowhere an error (--strict). The packer writes a dependency file of
+# every file and folder it read (--depfile), so the build tool packs again
+# when the module, any packed file, a folder's list of files, the icon, the
+# kit or the packer changes, with Ninja and with Makefiles alike. It needs
 #   OMBRIX_PACK     the host build's ombrix-pack
 #   OMBRIX_KIT_DIR  the kit folder; inside this project the Windows build
 #                   assembles it (target ombrix_kit) and this is the default.
@@ -52,7 +64,8 @@ else()
 endif()
 
 function(ombrix_add_onefile target)
-    cmake_parse_arguments(arg "" "MODULE;DIRECTORY;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL" "" ${ARGN})
+    cmake_parse_arguments(arg "STRICT" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL"
+                          "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "ombrix_add_onefile(${target}): unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
@@ -72,7 +85,7 @@ function(ombrix_add_onefile target)
         set(arg_OUTPUT ${CMAKE_CURRENT_BINARY_DIR}/${arg_OUTPUT})
     endif()
 
-    set(depends ${OMBRIX_PACK})
+    set(depends ${OMBRIX_PACK} ${arg_DEPENDS})
     if(TARGET ${arg_MODULE})
         set(module $<TARGET_FILE:${arg_MODULE}>)
         list(APPEND depends ${arg_MODULE})
@@ -83,8 +96,9 @@ function(ombrix_add_onefile target)
     if(TARGET ombrix_kit)
         list(APPEND depends ombrix_kit ${OMBRIX_KIT_DIR}/kit.stamp)
     endif()
-    set(options --kit ${OMBRIX_KIT_DIR})
-    foreach(pair COMPANY:--company PRODUCT:--product VERSION:--version INTERNAL_NAME:--internal-name LEVEL:--level)
+    set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.onefile.d)
+    set(options --kit ${OMBRIX_KIT_DIR} --depfile ${depfile})
+    foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 key)
         list(GET pair 1 flag)
@@ -92,22 +106,36 @@ function(ombrix_add_onefile target)
             list(APPEND options ${flag} "${arg_${key}}")
         endif()
     endforeach()
+    if(arg_STRICT)
+        list(APPEND options --strict)
+    endif()
     if(arg_ICON)
         get_filename_component(icon "${arg_ICON}" ABSOLUTE)
         list(APPEND options --icon ${icon})
-        list(APPEND depends ${icon})
     endif()
+    foreach(addition IN LISTS arg_ADD)
+        string(FIND "${addition}" "=" equals)
+        if(equals LESS 1)
+            message(FATAL_ERROR "ombrix_add_onefile(${target}): ADD needs <source>=<dest>, not '${addition}'")
+        endif()
+        string(SUBSTRING "${addition}" 0 ${equals} source)
+        math(EXPR after "${equals} + 1")
+        string(SUBSTRING "${addition}" ${after} -1 destination)
+        if(NOT source MATCHES "^\\$<")
+            get_filename_component(source "${source}" ABSOLUTE)
+        endif()
+        list(APPEND options --add "${source}=${destination}")
+    endforeach()
     set(inputs ${module})
-    if(arg_DIRECTORY)
-        get_filename_component(directory "${arg_DIRECTORY}" ABSOLUTE)
-        file(GLOB_RECURSE directory_files CONFIGURE_DEPENDS "${directory}/*")
-        list(APPEND depends ${directory_files})
+    foreach(directory IN LISTS arg_DIRECTORIES)
+        get_filename_component(directory "${directory}" ABSOLUTE)
         list(APPEND inputs ${directory})
-    endif()
+    endforeach()
 
     add_custom_command(OUTPUT ${arg_OUTPUT}
         COMMAND ${OMBRIX_PACK} ${options} -o ${arg_OUTPUT} -- ${inputs}
         DEPENDS ${depends}
+        DEPFILE ${depfile}
         COMMENT "Packing ${arg_OUTPUT}"
         VERBATIM)
     add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})

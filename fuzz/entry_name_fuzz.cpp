@@ -19,9 +19,10 @@ static char16_t upper(char16_t unit) { return unit >= u'a' && unit <= u'z' ? cha
 static bool is_device(const std::u16string& component) {
     std::u16string stem;
     for (char16_t unit : component.substr(0, component.find(u'.'))) stem.push_back(upper(unit));
+    while (!stem.empty() && (stem.back() == u' ' || stem.back() == u'.')) stem.pop_back();
     if (stem == u"CON" || stem == u"PRN" || stem == u"AUX" || stem == u"NUL") return true;
     return stem.size() == 4 && (stem.compare(0, 3, u"COM") == 0 || stem.compare(0, 3, u"LPT") == 0) &&
-           stem[3] >= u'1' && stem[3] <= u'9';
+           std::u16string(u"0123456789\u00b9\u00b2\u00b3").find(stem[3]) != std::u16string::npos;
 }
 
 static void check_accepted(const std::u16string& name) {

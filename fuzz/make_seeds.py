@@ -72,6 +72,8 @@ def main():
 
     save("entry_name", "utf16_nested", b"\0" + utf16("lib\\site\\module.pyd"))
     save("entry_name", "utf16_device", b"\0" + utf16("data\\com1.txt"))
+    save("entry_name", "utf16_device_blank", b"\0" + utf16("data\\CON .txt"))
+    save("entry_name", "utf16_device_superscript", b"\0" + utf16("lpt\u00b2 ..log"))
     save("entry_name", "utf16_dots", b"\0" + utf16("a\\..\\b. \\c"))
     save("entry_name", "path_nested", b"\1" + "lib/Ünï/日本.dll".encode())
     save("entry_name", "path_bad_utf8", b"\1" + b"lib/\xc3(/x\\y")

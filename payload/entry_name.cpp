@@ -12,10 +12,19 @@ static bool is_forbidden_unit(unit16 c) {
 
 static unit16 upper_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
 
-// Device names stay devices whatever extension follows them ("nul.txt").
-static bool is_device_name(const unit16* component, size_t length) {
+static bool is_device_digit(unit16 c) {
+    // Windows reserves COM0-COM9 and LPT0-LPT9, and the superscript one,
+    // two and three as well.
+    return (c >= '0' && c <= '9') || c == 0x00B9 || c == 0x00B2 || c == 0x00B3;
+}
+
+bool entry_component_is_device_name(const unit16* component, size_t length) {
+    // Windows compares the part before the first dot, with the blanks and
+    // dots ending it dropped, and that part stays a device whatever follows
+    // ("nul.txt", "CON .txt").
     size_t stem = 0;
     while (stem < length && component[stem] != '.') ++stem;
+    while (stem > 0 && (component[stem - 1] == ' ' || component[stem - 1] == '.')) --stem;
     static const char* const plain[] = {"CON", "PRN", "AUX", "NUL"};
     if (stem == 3) {
         for (const char* device : plain) {
@@ -25,7 +34,7 @@ static bool is_device_name(const unit16* component, size_t length) {
         }
         return false;
     }
-    if (stem == 4 && component[3] >= '1' && component[3] <= '9') {
+    if (stem == 4 && is_device_digit(component[3])) {
         unit16 a = upper_ascii(component[0]), b = upper_ascii(component[1]), c = upper_ascii(component[2]);
         return (a == 'C' && b == 'O' && c == 'M') || (a == 'L' && b == 'P' && c == 'T');
     }
@@ -38,7 +47,7 @@ static bool component_is_valid(const unit16* component, size_t length) {
     if (length == 2 && component[0] == '.' && component[1] == '.') return false;
     unit16 last = component[length - 1];
     if (last == '.' || last == ' ') return false;
-    return !is_device_name(component, length);
+    return !entry_component_is_device_name(component, length);
 }
 
 bool entry_name_is_valid(const unit16* name, size_t length) {

@@ -13,5 +13,11 @@ enum { entry_name_capacity = 1024 };
 // most 1023 units, no leading or trailing backslash, no empty, "." or ".."
 // component, no character below 0x20 nor any of < > : " / | ? *, no
 // component ending in a dot or a blank, and no component that is a device
-// name (CON, PRN, AUX, NUL, COM1-9, LPT1-9, with or without an extension).
+// name (see below).
 bool entry_name_is_valid(const unit16* name, size_t length);
+
+// True when Windows would open the component (one name, no backslash) as a
+// device: its part before the first dot, blanks and dots ending that part
+// dropped, is CON, PRN, AUX, NUL, COM or LPT followed by one of 0-9, ¹, ²
+// or ³, in any case ("nul.txt", "CON .txt", "com1 . .log", "LPT²").
+bool entry_component_is_device_name(const unit16* component, size_t length);

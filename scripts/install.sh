@@ -18,4 +18,4 @@ configure_windows
 cmake --build build/windows -j "$jobs" --target ombrix_kit
 cmake --install build/host --prefix "$prefix" --strip >/dev/null
 cmake --install build/windows --prefix "$prefix" >/dev/null
-echo "install: ombrix-pack $("$prefix/bin/ombrix-pack" --version 2>/dev/null | head -1) in $prefix"
+echo "install: $("$prefix/bin/ombrix-pack" --version) in $prefix"

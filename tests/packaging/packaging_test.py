@@ -15,6 +15,8 @@
   example    the examples/hello executable runs and prints its arguments
   same_image the launchers the other tests run are the kind of image
              `ombrix-pack -o` makes: sections, imports, settings, resources
+  rebuild    ombrix_add_onefile() in a project of its own, with Ninja and
+             Makefiles, packs again exactly when something packed changed
 """
 import argparse
 import glob
@@ -24,6 +26,7 @@ import shutil
 import struct
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import FRAME_HEADER, check, failures  # noqa: E402
@@ -288,11 +291,12 @@ def group_refusals(a):
 
     app = [a.testapp]
     cases = [
-        ("version with three parts", ["--version", "1.2.3"] + app, "--version"),
-        ("version part over 65535", ["--version", "1.2.3.65536"] + app, "--version"),
-        ("version with a letter", ["--version", "1.2.3.x"] + app, "--version"),
-        ("version with a sign", ["--version", "1.+2.3.4"] + app, "--version"),
-        ("empty version", ["--version", ""] + app, "--version"),
+        ("version with three parts", ["--app-version", "1.2.3"] + app, "--app-version"),
+        ("version part over 65535", ["--app-version", "1.2.3.65536"] + app, "--app-version"),
+        ("version with a letter", ["--app-version", "1.2.3.x"] + app, "--app-version"),
+        ("version with a sign", ["--app-version", "1.+2.3.4"] + app, "--app-version"),
+        ("empty version", ["--app-version", ""] + app, "--app-version"),
+        ("the version under its old name", ["--version", "1.2.3.4"] + app, "--app-version"),
         ("company with a control character", ["--company", "a\tb"] + app, "--company"),
         ("company not UTF-8", ["--company", b"\xff".decode("latin-1")] + app, "--company"),
         ("empty product", ["--product", ""] + app, "--product"),
@@ -408,7 +412,7 @@ def group_same_image(a):
     _, strings = inspect(a, e2e_app)
     users = os.path.join(scratch, "e2e_app.exe")
     made = run([a.pack, "--kit", a.kit, "--level", a.e2e_level, "--company", strings.get("CompanyName", "?"),
-                "--product", strings.get("ProductName", "?"), "--version", strings.get("FileVersion", "?"),
+                "--product", strings.get("ProductName", "?"), "--app-version", strings.get("FileVersion", "?"),
                 "-o", users, a.testapp, a.e2e_data])
     if not check(made.returncode == 0, "ombrix-pack -o failed: %s" % made.stderr.decode()):
         return
@@ -435,16 +439,95 @@ def group_example(a):
         check(wanted in text, "Hello.exe printed %r, lacking %r" % (text, wanted))
 
 
+REBUILD_PROJECT = """cmake_minimum_required(VERSION 3.20)
+project(rebuild_probe C)
+include(%s/cmake/ombrix_onefile.cmake)
+add_library(app SHARED app.c)
+set_target_properties(app PROPERTIES PREFIX "")
+add_library(plug SHARED plug.c)
+set_target_properties(plug PROPERTIES PREFIX "")
+ombrix_add_onefile(probe MODULE app DIRECTORIES one two
+    ADD "$<TARGET_FILE:plug>=plugins/plug.dll" "notes/readme.txt=docs/readme.txt"
+    DEPENDS plug OUTPUT Probe.exe LEVEL 1 STRICT)
+"""
+MODULE_SOURCE = """#include <stddef.h>
+__declspec(dllexport) int run_code(int argc, wchar_t** argv, const wchar_t* path) {
+    (void)argc; (void)argv; (void)path;
+    return %d;
+}
+"""
+
+
+def group_rebuild(a):
+    """ombrix_add_onefile() in a project of its own, with Ninja and with
+    Makefiles: two folders, a plug-in added from its target, a file added,
+    DEPENDS; the build packs once, packs again after any packed file, a
+    folder's list of files or the plug-in changed, and not otherwise."""
+    scratch = fresh_dir(a.scratch)
+    source = os.path.join(scratch, "src")
+    files = {"CMakeLists.txt": REBUILD_PROJECT % a.source, "app.c": MODULE_SOURCE % 3, "plug.c": MODULE_SOURCE % 0,
+             "one/a.txt": "a", "two/sub/b.txt": "b", "notes/readme.txt": "read me"}
+    for name, text in files.items():
+        os.makedirs(os.path.dirname(os.path.join(source, name)), exist_ok=True)
+        with open(os.path.join(source, name), "w") as f:
+            f.write(text)
+
+    def edit(name, text, append=True):
+        # The build tools compare modification times; a second apart, the
+        # change is newer than the last output whatever the file system's
+        # time granularity.
+        time.sleep(1.1)
+        with open(os.path.join(source, name), "a" if append else "w") as f:
+            f.write(text)
+
+    steps = [
+        ("first build", None, True),
+        ("nothing changed", None, False),
+        ("a packed file changed", lambda: edit("one/a.txt", " more"), True),
+        ("a file added to a folder", lambda: edit("two/sub/new.txt", "new"), True),
+        ("the plug-in's source changed", lambda: edit("plug.c", "int more_code;\n"), True),
+        ("an added file changed", lambda: edit("notes/readme.txt", " again"), True),
+        ("nothing changed again", None, False),
+    ]
+    for generator in ["Ninja", "Unix Makefiles"]:
+        build = os.path.join(scratch, generator.replace(" ", "_"))
+        configured = run([a.cmake, "-S", source, "-B", build, "-G", generator,
+                          "-DCMAKE_TOOLCHAIN_FILE=" + os.path.join(a.source, "cmake", "mingw-w64-x86_64.cmake"),
+                          "-DOMBRIX_PACK=" + a.pack, "-DOMBRIX_KIT_DIR=" + a.kit])
+        if not check(configured.returncode == 0, "%s: configure failed: %s" % (generator, configured.stderr.decode())):
+            continue
+        for label, change, packs in steps:
+            if change is not None:
+                change()
+            built = run([a.cmake, "--build", build, "-j", "2"])
+            text = (built.stdout + built.stderr).decode(errors="replace")
+            what = "%s, %s" % (generator, label)
+            if not check(built.returncode == 0, "%s: build failed:\n%s" % (what, text)):
+                break
+            check(("Packing" in text) == packs, "%s: %s:\n%s" % (what, "did not pack" if packs else "packed", text))
+        exe = os.path.join(build, "Probe.exe")
+        if generator == "Ninja" and check(os.path.isfile(exe), "%s: no Probe.exe" % generator):
+            result = wine(a, exe)
+            check(result.returncode == 3, "Probe.exe exited %d: %r" % (result.returncode, result.stderr))
+        # Put the sources back for the next generator.
+        for name, text in files.items():
+            with open(os.path.join(source, name), "w") as f:
+                f.write(text)
+        if os.path.exists(os.path.join(source, "two/sub/new.txt")):
+            os.remove(os.path.join(source, "two/sub/new.txt"))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("group")
     for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "zstd", "wine-run", "exe",
-                 "texts", "probe", "testapp", "example", "e2e-bin", "e2e-data", "e2e-level", "scratch"]:
+                 "texts", "probe", "testapp", "example", "e2e-bin", "e2e-data", "e2e-level", "scratch", "source", "cmake"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     groups = {"image": group_image, "texts": group_texts, "run": group_run, "long_path": group_long_path,
               "signed": group_signed, "refusals": group_refusals, "example": group_example,
-              "same_image": group_same_image}
+              "same_image": group_same_image,
+              "rebuild": group_rebuild}
     groups[a.group](a)
     if failures:
         print("%d check(s) failed" % len(failures))

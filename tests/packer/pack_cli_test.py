@@ -8,11 +8,15 @@ an archive written here from the list of files, in the order the list gives.
 import argparse
 import os
 import pty
+import random
+import re
 import shutil
+import signal
 import stat
 import struct
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import FRAME_HEADER, check, failures  # noqa: E402
@@ -62,7 +66,7 @@ def pseudo_random(size, seed):
 
 
 class tools:
-    packer = zstd = fixtures = not_pe = work = None
+    packer = zstd = fixtures = not_pe = work = resources = mingw_cxx = None
 
 
 def run_packer(args, prefix=(), stderr=subprocess.PIPE):
@@ -76,6 +80,121 @@ def module_path():
 def module_bytes():
     with open(module_path(), "rb") as f:
         return f.read()
+
+
+# One line at the end when stderr is not a terminal: what was written.
+SUMMARY = re.compile(r"^wrote .+: [0-9.]+ (bytes|[KMGT]iB)\b.*, in [0-9.]+ s\n$")
+
+
+def is_summary(stderr):
+    return SUMMARY.match(stderr.decode(errors="replace")) is not None
+
+
+def read_bytes(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+# A stand-in for the mingw-w64 tools, so that building an exe can be run
+# (and interrupted) without the cross toolchain: it writes the file named
+# after -o. With FAKE_TOOL_SLOW_LINK set, a link (an output that is not an
+# object) starts a grandchild, writes both process ids to that file and
+# waits for ever.
+FAKE_TOOL = """#!%s
+import os, subprocess, sys
+args = sys.argv[1:]
+out = args[args.index("-o") + 1] if "-o" in args else None
+slow = os.environ.get("FAKE_TOOL_SLOW_LINK")
+if slow and out is not None and not out.endswith(".o"):
+    child = subprocess.Popen(["sleep", "600"])
+    with open(slow + ".tmp", "w") as f:
+        f.write("%%d %%d\\n" %% (os.getpid(), child.pid))
+    os.rename(slow + ".tmp", slow)
+    child.wait()
+    sys.exit(1)
+if out is not None:
+    with open(out, "wb") as f:
+        f.write(b"fake " + os.path.basename(sys.argv[0]).encode())
+"""
+CROSS_TOOLS = ["x86_64-w64-mingw32-windres", "x86_64-w64-mingw32-g++-posix"]
+
+
+def fake_tools(case, names=CROSS_TOOLS):
+    """A folder holding the fake cross tools of the given names."""
+    folder = os.path.join(case, "fake-bin")
+    os.makedirs(folder, exist_ok=True)
+    for name in names:
+        path = os.path.join(folder, name)
+        with open(path, "w") as f:
+            f.write(FAKE_TOOL % sys.executable)
+        os.chmod(path, 0o755)
+    return folder
+
+
+def fake_kit(case):
+    """A kit of the project's resource files and empty stand-ins for the
+    launcher archives, enough for the fake tools."""
+    kit = os.path.join(case, "kit")
+    os.makedirs(kit, exist_ok=True)
+    for name in os.listdir(tools.resources):
+        if not name.endswith(".cpp"):
+            shutil.copy(os.path.join(tools.resources, name), kit)
+    for name in ["libombrix_launcher.a", "libzstd_decoder.a", "launcher_main.o"]:
+        write(os.path.join(kit, name), b"")
+    return kit
+
+
+def exe_env(case, tool_folder=None, path=None):
+    """The environment of an exe build: the fake tools first in PATH (or
+    PATH as given) and a private TMPDIR, so the work folder can be watched."""
+    env = dict(os.environ)
+    env["PATH"] = path if path is not None else (tool_folder or fake_tools(case)) + ":" + os.environ["PATH"]
+    env["TMPDIR"] = os.path.join(case, "tmp")
+    os.makedirs(env["TMPDIR"], exist_ok=True)
+    os.chmod(env["TMPDIR"], 0o777)
+    return env
+
+
+def leftovers(*folders):
+    """Temporary outputs and work folders the packer left in these folders."""
+    found = []
+    for folder in folders:
+        if os.path.isdir(folder):
+            found += [os.path.join(folder, n) for n in os.listdir(folder) if n.startswith((".ombrix-pack-", "ombrix-pack-"))]
+    return found
+
+
+def big_input(case):
+    """A folder with 48 MiB of noise: minutes of work at the default level,
+    so a check made only after compressing is seen to come late."""
+    folder = os.path.join(case, "big")
+    if not os.path.isdir(folder):
+        write(os.path.join(folder, "noise.bin"), random.Random(11).randbytes(48 << 20))
+    return folder
+
+
+def read_terminal(master):
+    shown = b""
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            break
+        if not chunk:
+            break
+        shown += chunk
+    return shown
+
+
+def run_on_terminal(args, prefix=(), env=None):
+    """Runs the packer with stderr on a pseudo-terminal, so progress shows
+    once compression starts; returns (result, what the terminal got)."""
+    master, slave = pty.openpty()
+    result = subprocess.run(list(prefix) + [tools.packer] + list(args), stdout=subprocess.PIPE, stderr=slave, env=env)
+    os.close(slave)
+    shown = read_terminal(master)
+    os.close(master)
+    return result, shown.decode(errors="replace")
 
 
 def decode_payload(path, label):
@@ -115,7 +234,7 @@ def pack_and_compare(label, args, expected_files, out_dir):
     result = run_packer(["--payload-only", "-o", output] + args)
     if not check(result.returncode == 0, label + ": exit %d: %s" % (result.returncode, result.stderr.decode())):
         return None
-    check(result.stderr == b"", label + ": stderr is not a terminal, yet got %r" % result.stderr)
+    check(is_summary(result.stderr), label + ": stderr is not a terminal, so one summary line, yet got %r" % result.stderr)
     check(os.listdir(out_dir) == ["payload.bin"], label + ": output directory holds %s" % os.listdir(out_dir))
     decoded = decode_payload(output, label)
     expected = archive([("app.dll", module_bytes())] + expected_files)
@@ -283,6 +402,12 @@ def refusal_cases():
         ("control character", with_files(("tab\there", b"")), ["tab\\x09here", "U+0009"], False),
         ("device name", with_files(("sub\\aux.txt", b"")), ["aux.txt", "device name"], False),
         ("device directory", with_files(("COM1\\x", b"")), ["COM1", "device name"], False),
+        ("device name, blank before the dot", with_files(("CON .txt", b"")), ["CON .txt", "device name"], False),
+        ("device name, blanks and dots", with_files(("sub\\com1 . .txt", b"")), ["com1 . .txt", "device name"], False),
+        ("device name, two dots", with_files(("nul..txt", b"")), ["nul..txt", "device name"], False),
+        ("device name COM0", with_files(("COM0.log", b"")), ["COM0.log", "device name"], False),
+        ("device name LPT0", with_files(("lpt0", b"")), ["lpt0", "device name"], False),
+        ("device name with a superscript", with_files(("LPT\u00b2.txt", b"")), ["LPT\u00b2.txt", "device name"], False),
         ("trailing dot", with_files(("name.", b"")), ["name.", "ends in a dot"], False),
         ("trailing blank", with_files(("dir \\x", b"")), ["dir /x", "ends in a blank"], False),
         ("backslash in a name", with_setup(lambda case, folder: write(os.path.join(folder, "a\\b"), b"")), ["a\\b", "backslash"], False),
@@ -313,7 +438,7 @@ def refusal_cases():
         ("missing -o", args("--payload-only", "DLL"), ["-o PATH"], False),
         ("-o without value", args("--payload-only", "DLL", "-o"), ["'-o' needs a value"], False),
         ("missing module", args("--payload-only", "-o", "OUT"), ["MODULE.dll"], False),
-        ("two folders", args("--payload-only", "-o", "OUT", "DLL", "/tmp", "/tmp"), ["unexpected argument '/tmp'"], False),
+        ("the same folder twice", lambda case, folder, out: (make_tree(folder, [("x.txt", b"")]), p + ["-o", out, dll, folder, folder])[-1], ["in/x.txt", "both be packed as \"x.txt\""], False),
         ("flag with a value", args("--payload-only=yes", "-o", "OUT", "DLL"), ["--payload-only", "takes no value"], False),
     ]
 
@@ -344,13 +469,417 @@ def group_refusals():
         check(not os.path.exists(output + ".d"), what + ": created the missing directory")
 
 
+def expect_refusal(what, result, fragments, stderr=None):
+    """Exit status 1 and an error naming every fragment."""
+    text = stderr if stderr is not None else result.stderr.decode(errors="replace")
+    check(result.returncode == 1, "%s: exit status %d, stderr %r" % (what, result.returncode, text))
+    check("error: " in text, "%s: no error in %r" % (what, text))
+    for fragment in fragments:
+        check(fragment in text, "%s: %r not in %r" % (what, fragment, text))
+
+
+def input_cases():
+    """(label, builder): a builder gets the case folder, the kit and a
+    packed payload there, and returns (arguments, the input to protect,
+    expected fragments). Every input read, whatever the path it is written
+    to the output through, is refused as output."""
+    dll = module_path()
+
+    def icon(case, kit, payload):
+        path = os.path.join(case, "ic.ico")
+        shutil.copy(os.path.join(kit, "ombrix.ico"), path)
+        return path
+
+    def icon_as(output_of):
+        def build(case, kit, payload):
+            ic = icon(case, kit, payload)
+            return ["--kit", kit, "--icon", ic, "-o", output_of(case, ic), dll], ic, ["ic.ico", "also an input"]
+        return build
+
+    def symlink_to(case, target):
+        os.symlink(target, os.path.join(case, "link.exe"))
+        return os.path.join(case, "link.exe")
+
+    def hard_link_to(case, target):
+        os.link(target, os.path.join(case, "hard.exe"))
+        return os.path.join(case, "hard.exe")
+
+    def other_spelling(case, target):
+        os.makedirs(os.path.join(case, "sub"))
+        return os.path.join(case, "sub", "..", ".", os.path.basename(target))
+
+    def module_copy(case):
+        path = os.path.join(case, "m", "app.dll")
+        write(path, module_bytes())
+        return path
+
+    def folder_file(case):
+        folder = os.path.join(case, "in")
+        make_tree(folder, [("data\\x.txt", b"packed")])
+        return folder, os.path.join(folder, "data", "x.txt")
+
+    def payload_only_output_is_module(case, kit, payload):
+        module = module_copy(case)
+        return ["--payload-only", "-o", os.path.join(case, "m", "..", "m", "app.dll"), module], module, ["app.dll", "also an input"]
+
+    def hard_link_to_folder_file(case, kit, payload):
+        folder, x = folder_file(case)
+        return ["--payload-only", "-o", hard_link_to(case, x), dll, folder], x, ["x.txt", "also an input"]
+
+    def added_file(case, kit, payload):
+        extra = os.path.join(case, "extra.txt")
+        write(extra, b"added")
+        return ["--payload-only", "--add", extra + "=docs/extra.txt", "-o", symlink_to(case, extra), dll], extra, ["extra.txt", "also an input"]
+
+    def wrapped_payload(case, kit, payload):
+        return ["--kit", kit, "-o", payload, "--payload", payload], payload, ["p.payload", "also an input"]
+
+    def wrapped_payload_linked(case, kit, payload):
+        return ["--kit", kit, "-o", symlink_to(case, payload), "--payload", payload], payload, ["p.payload", "also an input"]
+
+    def kit_file(name):
+        def build(case, kit, payload):
+            return ["--kit", kit, "-o", os.path.join(kit, name), dll], os.path.join(kit, name), [name, "also an input"]
+        return build
+
+    def depfile_is_input(case, kit, payload):
+        folder, x = folder_file(case)
+        return (["--payload-only", "--depfile", x, "-o", os.path.join(case, "out.payload"), dll, folder], x,
+                ["x.txt", "also an input"])
+
+    def depfile_is_output(case, kit, payload):
+        out = os.path.join(case, "out.payload")
+        write(out, b"earlier output")
+        return ["--payload-only", "--depfile", out, "-o", out, dll], out, ["out.payload", "--depfile"]
+
+    return [
+        ("icon as output", icon_as(lambda case, ic: ic)),
+        ("icon through a symbolic link", icon_as(symlink_to)),
+        ("icon through a hard link", icon_as(hard_link_to)),
+        ("icon by another spelling", icon_as(other_spelling)),
+        ("module by another spelling", payload_only_output_is_module),
+        ("folder file through a hard link", hard_link_to_folder_file),
+        ("added file through a symbolic link", added_file),
+        ("wrapped payload as output", wrapped_payload),
+        ("wrapped payload through a symbolic link", wrapped_payload_linked),
+        ("the kit's default icon", kit_file("ombrix.ico")),
+        ("the kit's resource template", kit_file("launcher.rc.in")),
+        ("the kit's launcher archive", kit_file("libombrix_launcher.a")),
+        ("dependency file is an input", depfile_is_input),
+        ("dependency file is the output", depfile_is_output),
+    ]
+
+
+def group_inputs():
+    for i, (label, build) in enumerate(input_cases()):
+        case = fresh_dir(os.path.join(tools.work, "%02d" % i))
+        env = exe_env(case)
+        kit = fake_kit(case)
+        payload = os.path.join(case, "p.payload")
+        made = run_packer(["--payload-only", "-l", "1", "-o", payload, module_path()])
+        check(made.returncode == 0, "inputs: the payload for the cases was not made: %r" % made.stderr)
+        arguments, protected, fragments = build(case, kit, payload)
+        before = read_bytes(protected)
+        result = subprocess.run([tools.packer] + arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        what = "input '%s'" % label
+        expect_refusal(what, result, fragments)
+        check(result.stderr.decode(errors="replace").count("\n") == 1, "%s: stderr is %r" % (what, result.stderr))
+        check(read_bytes(protected) == before, what + ": the input was changed")
+        check(leftovers(case, os.path.dirname(protected), env["TMPDIR"]) == [],
+              "%s: left %s" % (what, leftovers(case, os.path.dirname(protected), env["TMPDIR"])))
+
+
+def group_early():
+    """What can be checked without compressing is checked before: each case
+    packs 48 MiB at the default level with stderr on a terminal, where the
+    progress line would show had compression begun."""
+    root = tools.work
+    big = big_input(root)
+    dll = module_path()
+    prefix = unprivileged_prefix()
+
+    def unwritable(case, kit, out):
+        os.chmod(os.path.dirname(out), 0o555)
+
+    def drop(name):
+        return lambda case, kit, out: os.remove(os.path.join(kit, name))
+
+    def unreadable(name):
+        return lambda case, kit, out: os.chmod(os.path.join(kit, name), 0)
+
+    def unknown_field(case, kit, out):
+        with open(os.path.join(kit, "launcher.rc.in"), "a") as f:
+            f.write('\nSTRINGTABLE BEGIN 1 "@NO_SUCH_FIELD@" END\n')
+
+    def no_change(case, kit, out):
+        pass
+
+    only = lambda *names: lambda case: fake_tools(case, list(names))
+    # (label, exe build, setup, tools on PATH (None: the fake pair), extra
+    # arguments, unprivileged, fragments)
+    cases = [
+        ("unwritable output folder, exe", True, unwritable, None, [], True, ["cannot create the output"]),
+        ("unwritable output folder, payload", False, unwritable, None, [], True, ["cannot create the output"]),
+        ("no linker in PATH", True, no_change, only("x86_64-w64-mingw32-windres"), [], False, ["x86_64-w64-mingw32-g++-posix"]),
+        ("no windres in PATH", True, no_change, only("x86_64-w64-mingw32-g++-posix"), [], False, ["x86_64-w64-mingw32-windres"]),
+        ("kit without its manifest", True, drop("launcher.manifest"), None, [], False, ["launcher.manifest"]),
+        ("kit template unreadable", True, unreadable("launcher.rc.in"), None, [], True, ["launcher.rc.in"]),
+        ("kit template with an unknown field", True, unknown_field, None, [], False, ["launcher.rc.in", "NO_SUCH_FIELD"]),
+        ("dependency file in a missing folder", False, no_change, None, ["--depfile", "OUT.d/x.d"], False, ["x.d"]),
+    ]
+    for i, (label, exe, setup, tool_folder, extra, unprivileged, fragments) in enumerate(cases):
+        what = "early '%s'" % label
+        if unprivileged and prefix is None:
+            continue
+        case = fresh_dir(os.path.join(root, "%02d" % i))
+        kit = fake_kit(case)
+        out_dir = os.path.join(case, "out")
+        os.makedirs(out_dir)
+        os.chmod(out_dir, 0o777)
+        out = os.path.join(out_dir, "app.exe" if exe else "app.payload")
+        setup(case, kit, out)
+        folder = tool_folder(case) if tool_folder else fake_tools(case)
+        env = exe_env(case, path=folder) if tool_folder else exe_env(case, folder)
+        args = (["--kit", kit] if exe else ["--payload-only"]) + [x.replace("OUT", out) for x in extra]
+        result, shown = run_on_terminal(args + ["-o", out, dll, big], prefix if unprivileged else (), env)
+        expect_refusal(what, result, fragments, shown)
+        check("packing:" not in shown, "%s: reported only after compression began: %r" % (what, shown))
+        os.chmod(out_dir, 0o755)
+        check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
+        check(leftovers(env["TMPDIR"]) == [], "%s: left %s" % (what, leftovers(env["TMPDIR"])))
+
+
+def process_gone(pid):
+    try:
+        with open("/proc/%d/stat" % pid) as f:
+            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except (FileNotFoundError, ProcessLookupError, IndexError):
+        return True
+
+
+def group_signals():
+    """SIGINT, SIGTERM and SIGHUP while compressing (payload only, and for an
+    exe) and while linking (a fake linker that never ends, with a
+    grandchild): the packer stops its tools, removes its work folder and
+    temporary output, and ends by the signal. The packer starts with the
+    default disposition, whatever the test runner's."""
+    root = tools.work
+    big = big_input(root)
+    dll = module_path()
+
+    def default_signals():
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            signal.signal(number, signal.SIG_DFL)
+
+    phases = [
+        ("compressing a payload", lambda case, kit, out: ["--payload-only", "-o", out, dll, big],
+         lambda case, env, out: leftovers(os.path.dirname(out))),
+        ("compressing for an exe", lambda case, kit, out: ["--kit", kit, "-o", out, dll, big],
+         lambda case, env, out: [w for w in leftovers(env["TMPDIR"]) if os.path.exists(os.path.join(w, "payload.bin"))]),
+        ("linking", lambda case, kit, out: ["--kit", kit, "-l", "1", "-o", out, dll],
+         lambda case, env, out: os.path.exists(env["FAKE_TOOL_SLOW_LINK"])),
+    ]
+    n = 0
+    for phase, arguments, started in phases:
+        for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
+            what = "%s while %s" % (signal.Signals(number).name, phase)
+            case = fresh_dir(os.path.join(root, "%02d" % n))
+            n += 1
+            kit = fake_kit(case)
+            env = exe_env(case)
+            env["FAKE_TOOL_SLOW_LINK"] = os.path.join(case, "link.pids")
+            out_dir = os.path.join(case, "out")
+            os.makedirs(out_dir)
+            out = os.path.join(out_dir, "app.exe")
+            packer = subprocess.Popen([tools.packer] + arguments(case, kit, out), stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, env=env, preexec_fn=default_signals)
+            deadline = time.monotonic() + 120
+            while not started(case, env, out) and packer.poll() is None and time.monotonic() < deadline:
+                time.sleep(0.02)
+            if not check(packer.poll() is None and started(case, env, out), what + ": never reached that phase"):
+                packer.kill()
+                packer.communicate()
+                continue
+            time.sleep(0.2)
+            packer.send_signal(number)
+            try:
+                _, err = packer.communicate(timeout=60)
+            except subprocess.TimeoutExpired:
+                packer.kill()
+                _, err = packer.communicate()
+            check(packer.returncode == -number, "%s: exit status %d, stderr %r" % (what, packer.returncode, err))
+            check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
+            check(leftovers(env["TMPDIR"]) == [], "%s: left %s" % (what, leftovers(env["TMPDIR"])))
+            if os.path.exists(env["FAKE_TOOL_SLOW_LINK"]):
+                pids = [int(p) for p in open(env["FAKE_TOOL_SLOW_LINK"]).read().split()]
+                deadline = time.monotonic() + 10
+                while not all(process_gone(p) for p in pids) and time.monotonic() < deadline:
+                    time.sleep(0.05)
+                running = [p for p in pids if not process_gone(p)]
+                check(running == [], "%s: the tools it started still run: %s" % (what, running))
+                for p in running:
+                    os.kill(p, signal.SIGKILL)
+
+
+def runtime_dlls():
+    """The mingw-w64 runtime DLLs a naively linked C++ DLL needs."""
+    found = {}
+    for name in ["libstdc++-6.dll", "libgcc_s_seh-1.dll", "libwinpthread-1.dll"]:
+        found[name] = subprocess.run([tools.mingw_cxx, "-print-file-name=" + name], capture_output=True,
+                                     text=True).stdout.strip()
+    for name, path in found.items():
+        if not check(os.path.isfile(path), "runtime: %s not found at %s" % (name, path)):
+            return None
+    return found
+
+
+def group_runtime():
+    """A C++ DLL built with the cross compiler's defaults imports its
+    runtime DLLs; packed without them the exe could not start. The warning
+    names each DLL that is neither packed where the loader looks (beside
+    the importer or in the extraction folder) nor part of Windows."""
+    case = tools.work
+    runtime = runtime_dlls()
+    if runtime is None:
+        return
+    naive = os.path.join(tools.fixtures, "naive.dll")
+
+    def folder(name, files):
+        path = os.path.join(case, name)
+        os.makedirs(path)
+        for archive_name, source in files:
+            target = os.path.join(path, *archive_name.split("\\"))
+            os.makedirs(os.path.dirname(target), exist_ok=True)
+            shutil.copy(source, target)
+        return path
+
+    def warning(importer, dll):
+        return "warning: %s imports %s, which is neither packed nor part of Windows" % (importer, dll)
+
+    stdcpp, gcc_s, pthread = runtime["libstdc++-6.dll"], runtime["libgcc_s_seh-1.dll"], runtime["libwinpthread-1.dll"]
+    cases = [
+        ("module alone", [naive], [warning("naive.dll", "libgcc_s_seh-1.dll"), warning("naive.dll", "libstdc++-6.dll")]),
+        ("runtime beside it", [naive, folder("beside", [("libstdc++-6.dll", stdcpp), ("libgcc_s_seh-1.dll", gcc_s)])],
+         [warning("libgcc_s_seh-1.dll", "libwinpthread-1.dll"), warning("libstdc++-6.dll", "libwinpthread-1.dll")]),
+        ("whole runtime, other case", [naive, folder("whole", [("LIBSTDC++-6.DLL", stdcpp), ("libgcc_s_seh-1.dll", gcc_s),
+                                                                ("libWinpthread-1.dll", pthread)])], []),
+        ("plug-in finding the runtime at the root",
+         [module_path(), folder("plugin", [("plugins\\naive.dll", naive), ("libstdc++-6.dll", stdcpp),
+                                           ("libgcc_s_seh-1.dll", gcc_s), ("libwinpthread-1.dll", pthread)])], []),
+        ("plug-in finding the runtime beside it",
+         [module_path(), folder("plugin2", [("plugins\\naive.dll", naive), ("plugins\\libstdc++-6.dll", stdcpp),
+                                            ("plugins\\libgcc_s_seh-1.dll", gcc_s), ("plugins\\libwinpthread-1.dll", pthread)])], []),
+        ("runtime in another folder",
+         [module_path(), folder("elsewhere", [("plugins\\naive.dll", naive), ("other\\libstdc++-6.dll", stdcpp),
+                                              ("libgcc_s_seh-1.dll", gcc_s), ("libwinpthread-1.dll", pthread)])],
+         [warning("plugins\\naive.dll", "libstdc++-6.dll")]),
+    ]
+    for i, (label, inputs, warnings) in enumerate(cases):
+        for strict in (False, True):
+            what = "runtime '%s'%s" % (label, " --strict" if strict else "")
+            out_dir = fresh_dir(os.path.join(case, "out%d%s" % (i, "s" if strict else "")))
+            output = os.path.join(out_dir, "p.payload")
+            result = run_packer(["--payload-only", "-l", "1"] + (["--strict"] if strict else []) + ["-o", output] + inputs)
+            lines = result.stderr.decode(errors="replace").splitlines(True)
+            if strict and warnings:
+                expect_refusal(what, result, [w.replace("warning: ", "error: ") for w in warnings])
+                check(len(lines) == len(warnings), "%s: stderr is %r" % (what, lines))
+                check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
+                continue
+            check(result.returncode == 0, "%s: exit status %d, %r" % (what, result.returncode, lines))
+            check([l.rstrip("\n") for l in lines[:-1]] == warnings, "%s: warnings %r, expected %r" % (what, lines[:-1], warnings))
+            check(len(lines) > 0 and is_summary(lines[-1].encode()), "%s: no summary line in %r" % (what, lines))
+            check(os.listdir(out_dir) == ["p.payload"], "%s: output directory holds %s" % (what, os.listdir(out_dir)))
+
+
+def group_sources():
+    """Several folders merged at the archive root, --add placing a file or
+    a folder anywhere in it, the clashes refused, and the dependency file."""
+    case = tools.work
+    one = os.path.join(case, "one")
+    two = os.path.join(case, "two")
+    make_tree(one, [("a.txt", b"a"), ("sub\\b.txt", b"b")])
+    make_tree(two, [("c.txt", b"c"), ("sub\\d.txt", b"d")])
+    extra = os.path.join(case, "extra file.txt")
+    write(extra, b"extra")
+    plugin = os.path.join(case, "plugin")
+    make_tree(plugin, [("p.dat", b"p"), ("deep\\q.dat", b"q")])
+    merged = [("a.txt", b"a"), ("c.txt", b"c"), ("docs\\read me.txt", b"extra"), ("plugins\\x\\p.dat", b"p"),
+              ("plugins\\x\\deep\\q.dat", b"q"), ("sub\\b.txt", b"b"), ("sub\\d.txt", b"d")]
+    first = pack_and_compare("sources merged", [module_path(), one, two, "--add", extra + "=docs/read me.txt",
+                                                "--add=" + plugin + "=plugins/x"], merged, fresh_dir(os.path.join(case, "out1")))
+    second = pack_and_compare("sources in another order", ["--add", plugin + "=plugins/x", module_path(), two, one,
+                                                           "--add", extra + "=docs/read me.txt"], merged,
+                              fresh_dir(os.path.join(case, "out2")))
+    check(first == second, "sources: the order of the arguments changed the payload")
+
+    clash = os.path.join(case, "clash")
+    make_tree(clash, [("SUB\\B.TXT", b"B")])
+    refusals = [
+        ("same file name in two folders", [one, clash], ["one/sub/b.txt", "clash/SUB/B.TXT"]),
+        ("folder file and added file", [one, "--add", extra + "=A.txt"], ["one/a.txt", "extra file.txt"]),
+        ("added twice", ["--add", extra + "=x", "--add", extra + "=X"], ["extra file.txt", "\"x\"", "\"X\""]),
+        ("added at a device name", ["--add", extra + "=docs/con .txt"], ["con .txt", "device name"]),
+        ("added at an empty name", ["--add", extra + "="], ["--add", "empty"]),
+        ("added at a dot folder", ["--add", extra + "=../x"], ["..", "--add"]),
+        ("added without a name", ["--add", extra], ["--add", "SOURCE=DEST"]),
+        ("added from nowhere", ["--add", extra + ".missing=x"], ["extra file.txt.missing"]),
+        ("added with a backslash", ["--add", extra + "=a\\\\b"], ["backslash"]),
+    ]
+    for label, args, fragments in refusals:
+        out_dir = fresh_dir(os.path.join(case, "refused"))
+        result = run_packer(["--payload-only", "-o", os.path.join(out_dir, "p.payload"), module_path()] + args)
+        what = "sources '%s'" % label
+        expect_refusal(what, result, fragments)
+        check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
+
+    # Make syntax: blanks, '#' and '$' escaped; every file and every folder
+    # read, so a file added to a folder later makes the output stale too.
+    odd = os.path.join(case, "odd $dir #1")
+    make_tree(odd, [("f g.txt", b"f"), ("h\\i.txt", b"i")])
+    out_dir = fresh_dir(os.path.join(case, "dep"))
+    output = os.path.join(out_dir, "p.payload")
+    depfile = os.path.join(out_dir, "p.d")
+    result = run_packer(["--payload-only", "--depfile", depfile, "-o", output, module_path(), odd,
+                         "--add", extra + "=e.txt"])
+    check(result.returncode == 0, "depfile: %r" % result.stderr)
+
+    def escaped(path):
+        return path.replace("$", "$$").replace("#", "\\#").replace(" ", "\\ ")
+
+    text = open(depfile).read() if os.path.exists(depfile) else ""
+    check(text.startswith(escaped(output) + ":"), "depfile: does not start with the output: %r" % text)
+    check(text.endswith("\n") and text.count("\n") == text.count("\\\n") + 1, "depfile: not one rule: %r" % text)
+    listed = re.findall(r"(?:\\.|\$\$|[^\s\\$])+", text.split(":", 1)[1].replace("\\\n", " "))
+    expected = [module_path(), odd, os.path.join(odd, "f g.txt"), os.path.join(odd, "h"), os.path.join(odd, "h", "i.txt"),
+                extra]
+    for path in expected:
+        check(escaped(path) in listed, "depfile: %s not listed in %r" % (path, listed))
+    check(len(listed) == len(expected), "depfile: lists %r, expected only %r" % (listed, expected))
+    check(sorted(os.listdir(out_dir)) == ["p.d", "p.payload"], "depfile: folder holds %s" % os.listdir(out_dir))
+
+
 def group_cli():
     case = tools.work
     helped = run_packer(["--help"])
     check(helped.returncode == 0 and helped.stderr == b"", "--help: exit %d, stderr %r" % (helped.returncode, helped.stderr))
-    for option in ["-o, --output PATH", "--payload-only", "-l, --level N", "-T, --threads N", "--help",
-                   "--payload FILE", "--payload-unchecked FILE", "--kit DIR"]:
+    for option in ["-o, --output PATH", "--payload-only", "-l, --level N", "-T, --threads N", "-h, --help",
+                   "--version", "--app-version A.B.C.D", "--add SOURCE=DEST", "--depfile FILE", "--strict",
+                   "DIRECTORY...", "-l 3", "--payload FILE", "--payload-unchecked FILE", "--kit DIR",
+                   "--toolchain-prefix PREFIX"]:
         check(option in helped.stdout.decode(), "--help does not document " + option)
+    short = run_packer(["-h"])
+    check(short.returncode == 0 and short.stdout == helped.stdout and short.stderr == b"", "-h differs from --help")
+    version = run_packer(["--version"])
+    check(version.returncode == 0 and version.stderr == b"" and
+          re.fullmatch(rb"ombrix-pack [0-9]+\.[0-9]+\.[0-9]+\n", version.stdout) is not None,
+          "--version: exit %d, stdout %r, stderr %r" % (version.returncode, version.stdout, version.stderr))
+    # The application's version has its own option; the old spelling must
+    # not pass for a request of the tool's version.
+    for stale_form in (["--version", "1.2.3.4", "-o", os.path.join(case, "x.exe"), module_path()], ["--version=1.2.3.4"]):
+        stale = run_packer(stale_form)
+        expect_refusal("%s" % " ".join(stale_form), stale, ["--app-version"])
+        check(stale.stdout == b"", "%s printed %r" % (" ".join(stale_form), stale.stdout))
 
     folder = os.path.join(case, "in")
     files = [("f.txt", b"form"), ("g\\h.txt", b"nested")]
@@ -398,6 +927,11 @@ GROUPS = {
     "links": group_links,
     "determinism": group_determinism,
     "refusals": group_refusals,
+    "inputs": group_inputs,
+    "early": group_early,
+    "signals": group_signals,
+    "runtime": group_runtime,
+    "sources": group_sources,
     "cli": group_cli,
 }
 
@@ -410,10 +944,15 @@ def main():
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--not-pe", required=True)
     parser.add_argument("--work", required=True)
+    parser.add_argument("--resources", required=True)
+    parser.add_argument("--mingw-cxx", required=True)
     options = parser.parse_args()
     tools.packer, tools.zstd, tools.fixtures = options.packer, options.zstd, options.fixtures
     tools.not_pe, tools.work = options.not_pe, os.path.join(options.work, options.group)
-    for needed in [tools.packer, tools.zstd, module_path(), os.path.join(tools.fixtures, "plain.dll"), tools.not_pe]:
+    tools.resources, tools.mingw_cxx = options.resources, options.mingw_cxx
+    for needed in [tools.packer, tools.zstd, module_path(), os.path.join(tools.fixtures, "plain.dll"),
+                   os.path.join(tools.fixtures, "naive.dll"), tools.not_pe, tools.mingw_cxx,
+                   os.path.join(tools.resources, "launcher.rc.in")]:
         if not os.path.isfile(needed):
             print("FAIL: missing " + needed)
             return 1

@@ -7,28 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include "memory_source.h"
 #include "ombrix-pack/pe_module_check.h"
 
 namespace {
 
-struct memory_image {
-    std::vector<unsigned char> bytes;
-    bool read_out_of_bounds = false;
-};
-
-bool read_memory(void* context, uint64_t offset, void* destination, size_t n) {
-    memory_image* image = static_cast<memory_image*>(context);
-    if (offset > image->bytes.size() || image->bytes.size() - offset < n) {
-        image->read_out_of_bounds = true;
-        return false;
-    }
-    memcpy(destination, image->bytes.data() + offset, n);
-    return true;
-}
-
 pe_check_result check(memory_image* image) {
     std::string why;
-    byte_source source = {read_memory, image, image->bytes.size()};
+    byte_source source = source_of(image);
     pe_check_result result = check_pe_module(source, &why);
     if (result != pe_ok) EXPECT_FALSE(why.empty());
     return result;

@@ -41,40 +41,71 @@ static bool collect_module(const std::string& path, pack_entry* entry) {
     return true;
 }
 
-static bool collect_folder(const std::string& folder, std::vector<pack_entry>* entries) {
+// The folder's files, below the archive folder prefix (empty: the root).
+static bool collect_folder(const std::string& folder, const std::vector<std::string>& prefix,
+                           std::vector<pack_entry>* entries, pack_inputs* inputs) {
     std::vector<walked_file> files;
-    if (!walk_folder(folder, &files)) return false;
-    std::vector<pack_entry> found(files.size());
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (!make_entry(files[i].components, files[i].path, &found[i])) return false;
-        found[i].size = files[i].size;
-        found[i].device = files[i].device;
-        found[i].inode = files[i].inode;
+    if (!walk_folder(folder, &files, &inputs->folders)) return false;
+    for (const walked_file& file : files) {
+        std::vector<std::string> components = prefix;
+        components.insert(components.end(), file.components.begin(), file.components.end());
+        pack_entry entry;
+        if (!make_entry(components, file.path, &entry)) return false;
+        entry.size = file.size;
+        entry.device = file.device;
+        entry.inode = file.inode;
+        entries->push_back(entry);
+        inputs->files.push_back({file.path, file.device, file.inode});
     }
-    sort_entries(&found);
-    entries->insert(entries->end(), found.begin(), found.end());
     return true;
 }
 
-// An output that is also an input would pack the previous payload into the
-// new one, then replace it: never what was meant.
-static bool output_is_no_input(const std::string& output, const std::vector<pack_entry>& entries) {
-    struct stat info;
-    if (stat(output.c_str(), &info) != 0) return true;
-    for (const pack_entry& entry : entries) {
-        if (entry.device == info.st_dev && entry.inode == info.st_ino) {
-            report_error("output %s is also an input (%s)", printable_path(output).c_str(),
-                         printable_path(entry.path).c_str());
-            return false;
+// DEST is checked by the archive's name rules before SOURCE is read, so a
+// bad name is blamed on the option, not on the files.
+static bool collect_addition(const added_source& added, std::vector<pack_entry>* entries, pack_inputs* inputs) {
+    const std::string option = "--add " + added.source + "=" + added.destination;
+    std::string destination = added.destination;
+    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    std::vector<std::string> components(1);
+    for (char c : destination) {
+        if (c == '/') {
+            components.emplace_back();
+        } else {
+            components.back().push_back(c);
         }
     }
+    pack_entry entry;
+    if (!make_entry(components, option, &entry)) return false;
+    struct stat info;
+    if (stat(added.source.c_str(), &info) != 0) {
+        report_error("cannot read %s (%s): %s", printable_path(added.source).c_str(), printable_path(option).c_str(),
+                     strerror(errno));
+        return false;
+    }
+    if (S_ISDIR(info.st_mode)) return collect_folder(added.source, components, entries, inputs);
+    if (!record_input_file(added.source, "the file", inputs) || !make_entry(components, added.source, &entry))
+        return false;
+    entry.size = static_cast<uint64_t>(info.st_size);
+    entry.device = inputs->files.back().device;
+    entry.inode = inputs->files.back().inode;
+    entries->push_back(entry);
     return true;
 }
 
-bool collect_entries(const pack_options& options, std::vector<pack_entry>* entries) {
+bool collect_entries(const pack_options& options, std::vector<pack_entry>* entries, pack_inputs* inputs) {
     entries->clear();
     entries->emplace_back();
-    if (!collect_module(options.module, &entries->front())) return false;
-    if (options.has_directory && !collect_folder(options.directory, entries)) return false;
-    return check_name_clashes(*entries) && output_is_no_input(options.output, *entries);
+    pack_entry& module = entries->front();
+    if (!collect_module(options.module, &module)) return false;
+    inputs->files.push_back({module.path, module.device, module.inode});
+    std::vector<pack_entry> others;
+    for (const std::string& folder : options.directories) {
+        if (!collect_folder(folder, {}, &others, inputs)) return false;
+    }
+    for (const added_source& added : options.additions) {
+        if (!collect_addition(added, &others, inputs)) return false;
+    }
+    sort_entries(&others);
+    entries->insert(entries->end(), others.begin(), others.end());
+    return check_name_clashes(*entries);
 }

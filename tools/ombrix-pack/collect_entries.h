@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "ombrix-pack/pack_entry.h"
+#include "ombrix-pack/pack_inputs.h"
 #include "ombrix-pack/pack_options.h"
 
 // Needs parsed options. Guarantees on success: the module first (named by
-// its file name), then the folder's files in archive order; every name
-// valid and no two clashing on Windows; every file readable when listed;
-// the output is none of them. Fails, reported, on any refusal.
-bool collect_entries(const pack_options& options, std::vector<pack_entry>* entries);
+// its file name), then the files of every folder and every --add, in
+// archive order whatever the order of the arguments; every name valid and
+// no two clashing on Windows; every file readable when listed, and every
+// file and folder read recorded in inputs. Fails, reported, on any refusal.
+bool collect_entries(const pack_options& options, std::vector<pack_entry>* entries, pack_inputs* inputs);

@@ -44,16 +44,6 @@ bool make_entry(const std::vector<std::string>& components, const std::string& p
     return true;
 }
 
-static bool is_device_stem(const std::u16string& component) {
-    std::u16string stem = fold_case(component.substr(0, component.find(u'.')));
-    static const char16_t* const plain[] = {u"CON", u"PRN", u"AUX", u"NUL"};
-    for (const char16_t* device : plain) {
-        if (stem == device) return true;
-    }
-    return stem.size() == 4 && stem[3] >= u'1' && stem[3] <= u'9' &&
-           (stem.compare(0, 3, u"COM") == 0 || stem.compare(0, 3, u"LPT") == 0);
-}
-
 static std::string describe_component(const std::u16string& component) {
     if (component.empty()) return "it has an empty path component";
     if (component == u"." || component == u"..") return "it has a \".\" or \"..\" component";
@@ -70,7 +60,7 @@ static std::string describe_component(const std::u16string& component) {
     const std::string shown = "\"" + shown_name(component) + "\"";
     if (component.back() == u'.') return shown + " ends in a dot, which Windows drops";
     if (component.back() == u' ') return shown + " ends in a blank, which Windows drops";
-    if (is_device_stem(component)) return shown + " is a Windows device name";
+    if (entry_component_is_device_name(component.data(), component.size())) return shown + " is a Windows device name";
     return "Windows cannot create a file of that name";
 }
 
@@ -99,9 +89,14 @@ bool check_name_clashes(const std::vector<pack_entry>& entries) {
         auto inserted = files.emplace(fold_case(entries[i].name), i);
         if (!inserted.second) {
             const pack_entry& first = entries[inserted.first->second];
-            report_error("%s and %s would be the same file on Windows: \"%s\" and \"%s\" differ only in case",
-                         printable_path(first.path).c_str(), printable_path(entries[i].path).c_str(),
-                         shown_name(first.name).c_str(), shown_name(entries[i].name).c_str());
+            if (first.name == entries[i].name) {
+                report_error("%s and %s would both be packed as \"%s\"", printable_path(first.path).c_str(),
+                             printable_path(entries[i].path).c_str(), shown_name(first.name).c_str());
+            } else {
+                report_error("%s and %s would be the same file on Windows: \"%s\" and \"%s\" differ only in case",
+                             printable_path(first.path).c_str(), printable_path(entries[i].path).c_str(),
+                             shown_name(first.name).c_str(), shown_name(entries[i].name).c_str());
+            }
             return false;
         }
     }

@@ -17,6 +17,7 @@ bool make_entry(const std::vector<std::string>& components, const std::string& p
 std::string describe_invalid_name(const std::u16string& name);
 
 // Fails, reported with both paths, when two entries have names equal
-// without regard to case, or when an entry's name equals without regard to
-// case a directory holding another entry.
+// without regard to case (as the launcher's Windows file system compares),
+// or when an entry's name equals without regard to case a directory
+// holding another entry.
 bool check_name_clashes(const std::vector<pack_entry>& entries);

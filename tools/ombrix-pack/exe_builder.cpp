@@ -14,7 +14,9 @@
 #include "ombrix-pack/image_texts.h"
 #include "ombrix-pack/install_layout.h"
 #include "ombrix-pack/link_recipe.h"
+#include "ombrix-pack/missing_dlls.h"
 #include "ombrix-pack/output_file.h"
+#include "ombrix-pack/pack_inputs.h"
 #include "ombrix-pack/payload_check.h"
 #include "ombrix-pack/payload_source.h"
 #include "ombrix-pack/payload_writer.h"
@@ -22,10 +24,11 @@
 #include "ombrix-pack/progress.h"
 #include "ombrix-pack/rc_writer.h"
 #include "ombrix-pack/report.h"
+#include "ombrix-pack/run_outputs.h"
 #include "ombrix-pack/run_tool.h"
+#include "ombrix-pack/summary.h"
 #include "ombrix-pack/utf8_text.h"
 #include "ombrix-pack/work_dir.h"
-
 
 namespace {
 
@@ -38,8 +41,11 @@ const char payload_work_name[] = "payload.bin";
 struct exe_plan {
     std::string kit;
     link_recipe recipe;
+    std::string payload_source;  // the kit's payload.s.in filled in
     std::string icon_path;
     std::string icon_bytes;
+    std::string rc;        // the kit's launcher.rc.in filled in
+    std::string manifest;  // the kit's launcher.manifest
     image_texts texts;
 };
 
@@ -88,16 +94,19 @@ bool check_text_option(const char* option, const std::string& text) {
     return false;
 }
 
-bool check_kit_file(const std::string& kit, const char* name) {
+bool check_kit_file(const std::string& kit, const std::string& name, pack_inputs* inputs) {
     struct stat info;
     const std::string path = kit + "/" + name;
-    if (stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode)) return true;
-    report_error("the kit %s has no %s (build the Windows side, or pass --kit DIR)", printable_path(kit).c_str(), name);
-    return false;
+    if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        report_error("the kit %s has no %s (build the Windows side, or pass --kit DIR)", printable_path(kit).c_str(),
+                     name.c_str());
+        return false;
+    }
+    return record_input_file(path, "the kit file", inputs);
 }
 
-bool read_kit_recipe(const std::string& kit, link_recipe* recipe) {
-    if (!check_kit_file(kit, recipe_file)) return false;
+bool read_kit_recipe(const std::string& kit, link_recipe* recipe, pack_inputs* inputs) {
+    if (!check_kit_file(kit, recipe_file, inputs)) return false;
     std::string text, why;
     if (!read_file(kit + "/" + recipe_file, &text, &why)) {
         report_error("cannot read the kit %s: %s", printable_path(kit).c_str(), why.c_str());
@@ -110,12 +119,65 @@ bool read_kit_recipe(const std::string& kit, link_recipe* recipe) {
     return true;
 }
 
-// Every cheap check, before any compression: texts, version, kit, icon.
-bool plan_exe(const pack_options& options, exe_plan* plan) {
+// Every kit file is there and readable, recorded as an input, and the
+// templates are filled in now: a kit that cannot serve is found before
+// anything is compressed.
+bool plan_kit(const pack_options& options, exe_plan* plan, pack_inputs* inputs) {
+    plan->kit = options.kit.empty() ? installed_kit_dir() : options.kit;
+    if (plan->kit.empty()) {
+        report_error("no kit folder: pass --kit DIR (an installed ombrix-pack finds its own kit in "
+                     "../share/ombrix-onefile/kit)");
+        return false;
+    }
+    if (!read_kit_recipe(plan->kit, &plan->recipe, inputs)) return false;
+    if (!options.toolchain_prefix.empty()) use_toolchain_prefix(options.toolchain_prefix, &plan->recipe);
+    for (const std::string& name : plan->recipe.link_files)
+        if (!check_kit_file(plan->kit, name, inputs)) return false;
+    for (const char* name : template_files)
+        if (!check_kit_file(plan->kit, name, inputs)) return false;
+    plan->kit = absolute_path(plan->kit);
+    std::string payload_template, rc_template, why;
+    if (!read_file(plan->kit + "/payload.s.in", &payload_template, &why) ||
+        !read_file(plan->kit + "/launcher.rc.in", &rc_template, &why) ||
+        !read_file(plan->kit + "/launcher.manifest", &plan->manifest, &why)) {
+        report_error("cannot read the kit %s: %s", printable_path(plan->kit).c_str(), why.c_str());
+        return false;
+    }
+    if (!fill_payload_template(payload_template, payload_work_name, &plan->payload_source, &why)) {
+        report_error("the kit's payload.s.in cannot be filled in: %s", why.c_str());
+        return false;
+    }
+    if (!fill_rc_template(rc_template, plan->texts, "icon.ico", "launcher.manifest", &plan->rc, &why)) {
+        report_error("the kit's launcher.rc.in cannot be filled in: %s", why.c_str());
+        return false;
+    }
+    return true;
+}
+
+// The cross tools are run only after compressing; a missing one is found
+// before. A tool named with a folder (--toolchain-prefix /opt/...) is taken
+// as it is, others are looked up in PATH.
+bool check_cross_tools(const link_recipe& recipe) {
+    for (const std::string& program : {recipe.resource_compiler, recipe.compiler}) {
+        const bool found = program.find('/') != std::string::npos ? access(program.c_str(), X_OK) == 0
+                                                                  : tool_in_path(program);
+        if (!found) {
+            report_error("cannot find %s%s: building an executable needs the mingw-w64 cross tools "
+                         "(see --toolchain-prefix, or use --payload-only)",
+                         printable_path(program).c_str(), program.find('/') != std::string::npos ? "" : " in PATH");
+            return false;
+        }
+    }
+    return true;
+}
+
+// Every cheap check, before any compression: texts, version, kit, icon,
+// cross tools.
+bool plan_exe(const pack_options& options, exe_plan* plan, pack_inputs* inputs) {
     image_texts& texts = plan->texts;
-    if (!parse_image_version(options.version, &texts.version)) {
-        report_error("--version must be four numbers of 0..65535 joined by dots, like 1.2.3.4, not '%s'",
-                     printable_path(options.version).c_str());
+    if (!parse_image_version(options.app_version, &texts.version)) {
+        report_error("--app-version must be four numbers of 0..65535 joined by dots, like 1.2.3.4, not '%s'",
+                     printable_path(options.app_version).c_str());
         return false;
     }
     texts.internal_name = options.internal_name.empty() ? default_internal_name(options.output) : options.internal_name;
@@ -124,21 +186,10 @@ bool plan_exe(const pack_options& options, exe_plan* plan) {
     if (!check_text_option("--internal-name", texts.internal_name) || !check_text_option("--product", texts.product) ||
         !check_text_option("--company", texts.company))
         return false;
-    plan->kit = options.kit.empty() ? installed_kit_dir() : options.kit;
-    if (plan->kit.empty()) {
-        report_error("no kit folder: pass --kit DIR (an installed ombrix-pack finds its own kit in "
-                     "../share/ombrix-onefile/kit)");
-        return false;
-    }
-    if (!read_kit_recipe(plan->kit, &plan->recipe)) return false;
-    if (!options.toolchain_prefix.empty()) use_toolchain_prefix(options.toolchain_prefix, &plan->recipe);
-    for (const std::string& name : plan->recipe.link_files)
-        if (!check_kit_file(plan->kit, name.c_str())) return false;
-    for (const char* name : template_files)
-        if (!check_kit_file(plan->kit, name)) return false;
-    plan->kit = absolute_path(plan->kit);
+    if (!plan_kit(options, plan, inputs)) return false;
     plan->icon_path = options.icon.empty() ? plan->kit + "/ombrix.ico" : options.icon;
     std::string why;
+    if (!options.icon.empty() && !record_input_file(plan->icon_path, "the icon", inputs)) return false;
     if (!read_file(plan->icon_path, &plan->icon_bytes, &why)) {
         report_error("cannot read the icon %s: %s", printable_path(plan->icon_path).c_str(), why.c_str());
         return false;
@@ -147,7 +198,7 @@ bool plan_exe(const pack_options& options, exe_plan* plan) {
         report_error("the icon %s cannot be used: %s", printable_path(plan->icon_path).c_str(), why.c_str());
         return false;
     }
-    return true;
+    return check_cross_tools(plan->recipe);
 }
 
 bool check_module_machine(const std::string& module) {
@@ -215,26 +266,10 @@ bool place_payload(const pack_options& options, const std::vector<pack_entry>& e
 }
 
 bool write_sources(const exe_plan& plan, const std::string& work) {
-    std::string payload_template, rc_template, manifest, why;
-    if (!read_file(plan.kit + "/payload.s.in", &payload_template, &why) ||
-        !read_file(plan.kit + "/launcher.rc.in", &rc_template, &why) ||
-        !read_file(plan.kit + "/launcher.manifest", &manifest, &why)) {
-        report_error("cannot read the kit %s: %s", printable_path(plan.kit).c_str(), why.c_str());
-        return false;
-    }
-    std::string payload_source, rc;
-    if (!fill_payload_template(payload_template, payload_work_name, &payload_source, &why)) {
-        report_error("the kit's payload.s.in cannot be filled in: %s", why.c_str());
-        return false;
-    }
-    if (!fill_rc_template(rc_template, plan.texts, "icon.ico", "launcher.manifest", &rc, &why)) {
-        report_error("the kit's launcher.rc.in cannot be filled in: %s", why.c_str());
-        return false;
-    }
-    return write_new_file(work + "/payload.s", payload_source) &&
+    return write_new_file(work + "/payload.s", plan.payload_source) &&
            write_new_file(work + "/texts.s", texts_assembly(plan.texts)) &&
-           write_new_file(work + "/launcher.rc", rc) && write_new_file(work + "/icon.ico", plan.icon_bytes) &&
-           write_new_file(work + "/launcher.manifest", manifest);
+           write_new_file(work + "/launcher.rc", plan.rc) && write_new_file(work + "/icon.ico", plan.icon_bytes) &&
+           write_new_file(work + "/launcher.manifest", plan.manifest);
 }
 
 // The steps of the kit's recipe, in the work folder.
@@ -259,43 +294,70 @@ bool compile_and_link(const exe_plan& plan, const std::string& work, const std::
 }
 
 // The linker writes over the temporary output by name; it is then reopened
-// so output_commit can flush and rename it.
-bool link_into_output(const exe_plan& plan, const std::string& work, const std::string& output) {
-    output_file out;
-    if (!output_open(output, &out)) return false;
-    close(out.fd);
-    out.fd = -1;
-    out.temp_path = absolute_path(out.temp_path);
-    if (!compile_and_link(plan, work, out.temp_path)) {
-        output_discard(&out);
+// so that it can be flushed and renamed into place.
+bool link_into_output(const exe_plan& plan, const std::string& work, output_file* out) {
+    close(out->fd);
+    out->fd = -1;
+    if (!compile_and_link(plan, work, absolute_path(out->temp_path))) return false;
+    out->fd = open(out->temp_path.c_str(), O_RDWR | O_CLOEXEC);
+    if (out->fd < 0) {
+        report_error("cannot open the linked %s: %s", printable_path(out->temp_path).c_str(), strerror(errno));
         return false;
     }
-    out.fd = open(out.temp_path.c_str(), O_RDWR | O_CLOEXEC);
-    if (out.fd < 0) {
-        report_error("cannot open the linked %s: %s", printable_path(out.temp_path).c_str(), strerror(errno));
-        output_discard(&out);
-        return false;
+    return true;
+}
+
+uint64_t file_size(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+}
+
+// Needs every input recorded and the outputs open. Packs, links and
+// commits the outputs in a work folder that is then removed (unless kept);
+// fills in the sizes of the summary. On failure the outputs are left for
+// the caller to discard.
+bool build_in(const pack_options& options, const exe_plan& plan, const std::vector<pack_entry>& entries,
+              const pack_inputs& inputs, run_outputs* outputs, pack_summary* summary) {
+    std::string work;
+    if (!make_work_dir(options.keep_work, &work)) return false;
+    bool ok = place_payload(options, entries, work) && write_sources(plan, work) &&
+              link_into_output(plan, work, &outputs->output);
+    if (ok) {
+        struct stat info;
+        summary->output_size = fstat(outputs->output.fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+        summary->payload_size = file_size(work + "/payload.bin");
+        ok = commit_run_outputs(options, inputs, outputs);
     }
-    return output_commit(&out);
+    if (options.keep_work.empty()) remove_work_dir(work);
+    return ok;
 }
 
 }  // namespace
 
-bool build_exe(const pack_options& options) {
+bool build_exe(const pack_options& options, double started) {
     exe_plan plan;
-    if (!plan_exe(options, &plan)) return false;
+    pack_inputs inputs;
+    if (!plan_exe(options, &plan, &inputs)) return false;
     std::vector<pack_entry> entries;
     if (options.payload.empty()) {
-        if (!check_module_machine(options.module) || !collect_entries(options, &entries)) return false;
+        if (!check_module_machine(options.module) || !collect_entries(options, &entries, &inputs) ||
+            !check_imported_dlls(entries, options.strict))
+            return false;
     } else if (options.payload_unchecked) {
-        if (!check_readable_file(options.payload)) return false;
-    } else if (!check_payload_file(options.payload)) {
+        if (!check_readable_file(options.payload) || !record_input_file(options.payload, "the payload", &inputs))
+            return false;
+    } else if (!check_payload_file(options.payload) || !record_input_file(options.payload, "the payload", &inputs)) {
         return false;
     }
-    std::string work;
-    if (!make_work_dir(options.keep_work, &work)) return false;
-    const bool ok = place_payload(options, entries, work) && write_sources(plan, work) &&
-                    link_into_output(plan, work, options.output);
-    if (options.keep_work.empty()) remove_work_dir(work);
-    return ok;
+    run_outputs outputs;
+    if (!open_run_outputs(options, inputs, &outputs)) return false;
+    pack_summary summary = {options.output, 0, entries.size(), 0, 0, options.payload, 0};
+    for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
+    if (!build_in(options, plan, entries, inputs, &outputs, &summary)) {
+        discard_run_outputs(&outputs);
+        return false;
+    }
+    summary.seconds = monotonic_seconds() - started;
+    print_summary(summary);
+    return true;
 }

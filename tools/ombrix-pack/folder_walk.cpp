@@ -23,6 +23,7 @@ struct walk_state {
     std::string root_real;                // the folder with every link resolved
     std::vector<directory_id> open_dirs;  // the directories being walked, outermost first
     std::vector<walked_file>* files;
+    std::vector<std::string>* folders;
 };
 
 std::string shown(const std::string& path) { return printable_path(path); }
@@ -95,6 +96,7 @@ bool walk_directory(walk_state* state, const std::string& path, const struct sta
                     std::vector<std::string>* components) {
     std::vector<std::string> names;
     if (!list_directory(path, &names)) return false;
+    state->folders->push_back(path);
     state->open_dirs.push_back({info.st_dev, info.st_ino});
     for (const std::string& name : names) {
         const std::string child = path == "/" ? "/" + name : path + "/" + name;
@@ -143,7 +145,7 @@ bool walk_directory(walk_state* state, const std::string& path, const struct sta
 
 }  // namespace
 
-bool walk_folder(const std::string& folder, std::vector<walked_file>* files) {
+bool walk_folder(const std::string& folder, std::vector<walked_file>* files, std::vector<std::string>* folders) {
     std::string root = folder;
     while (root.size() > 1 && root.back() == '/') root.pop_back();
     struct stat info;
@@ -157,6 +159,7 @@ bool walk_folder(const std::string& folder, std::vector<walked_file>* files) {
     }
     walk_state state;
     state.files = files;
+    state.folders = folders;
     if (!resolve(root, &state.root_real)) {
         report_error("cannot resolve directory %s: %s", shown(folder).c_str(), strerror(errno));
         return false;

@@ -15,9 +15,10 @@ struct walked_file {
 };
 
 // Needs a path naming a directory. Guarantees every regular file below it is
-// listed once per path that reaches it, in no particular order; symbolic
+// listed once per path that reaches it, in no particular order, and every
+// directory read (the folder itself included) appended to folders; symbolic
 // links that stay inside the folder are followed. Fails, reported with the
 // offending path, on links leading out of the folder, nowhere, or back to a
 // directory being walked; on unreadable files and directories; and on
 // entries that are neither files, directories nor links.
-bool walk_folder(const std::string& folder, std::vector<walked_file>* files);
+bool walk_folder(const std::string& folder, std::vector<walked_file>* files, std::vector<std::string>* folders);

@@ -1,40 +1,16 @@
 #include "ombrix-pack/output_file.h"
 
 #include <errno.h>
-#include <limits.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ombrix-pack/interrupt_cleanup.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 
 namespace {
-
-// The signal handler may only touch plain memory.
-char temp_for_signals[PATH_MAX + 32];
-volatile sig_atomic_t temp_armed = 0;
-
-void remove_temp_and_die(int signal_number) {
-    if (temp_armed) unlink(temp_for_signals);
-    signal(signal_number, SIG_DFL);
-    raise(signal_number);
-}
-
-void arm_signal_cleanup(const std::string& temp_path) {
-    if (temp_path.size() >= sizeof temp_for_signals) return;
-    memcpy(temp_for_signals, temp_path.c_str(), temp_path.size() + 1);
-    temp_armed = 1;
-    struct sigaction action;
-    memset(&action, 0, sizeof action);
-    action.sa_handler = remove_temp_and_die;
-    sigemptyset(&action.sa_mask);
-    for (int signal_number : {SIGINT, SIGTERM, SIGHUP}) sigaction(signal_number, &action, nullptr);
-}
-
-void disarm_signal_cleanup() { temp_armed = 0; }
 
 std::string directory_of(const std::string& path) {
     const size_t slash = path.rfind('/');
@@ -54,12 +30,23 @@ bool output_open(const std::string& final_path, output_file* out) {
     }
     out->final_path = final_path;
     out->temp_path = directory_of(final_path) + "/.ombrix-pack-XXXXXX";
+    sigset_t saved;
+    interrupt_block(&saved);
     out->fd = mkstemp(&out->temp_path[0]);
     if (out->fd < 0) {
-        report_error("cannot create the output %s: %s", shown.c_str(), strerror(errno));
+        const int failure = errno;
+        interrupt_restore(&saved);
+        report_error("cannot create the output %s: %s", shown.c_str(), strerror(failure));
         return false;
     }
-    arm_signal_cleanup(out->temp_path);
+    out->guard_slot = interrupt_track_file(out->temp_path);
+    if (out->guard_slot < 0) {
+        close(out->fd);
+        out->fd = -1;
+        unlink(out->temp_path.c_str());
+    }
+    interrupt_restore(&saved);
+    if (out->fd < 0) return false;
     // mkstemp makes the file private; give it the mode a plain create would.
     const mode_t mask = umask(0);
     umask(mask);
@@ -76,12 +63,19 @@ bool output_commit(output_file* out) {
     }
     int closed = close(out->fd);
     out->fd = -1;
-    if (closed != 0 || rename(out->temp_path.c_str(), out->final_path.c_str()) != 0) {
-        report_error("cannot write the output %s: %s", shown.c_str(), strerror(errno));
+    // Renamed and untracked as one: a signal meanwhile waits, then finds
+    // the output whole and nothing of it to remove.
+    sigset_t saved;
+    interrupt_block(&saved);
+    const bool renamed = closed == 0 && rename(out->temp_path.c_str(), out->final_path.c_str()) == 0;
+    const int failure = errno;
+    if (renamed) interrupt_untrack_file(out->guard_slot);
+    interrupt_restore(&saved);
+    if (!renamed) {
+        report_error("cannot write the output %s: %s", shown.c_str(), strerror(failure));
         output_discard(out);
         return false;
     }
-    disarm_signal_cleanup();
     return true;
 }
 
@@ -89,5 +83,6 @@ void output_discard(output_file* out) {
     if (out->fd >= 0) close(out->fd);
     out->fd = -1;
     unlink(out->temp_path.c_str());
-    disarm_signal_cleanup();
+    interrupt_untrack_file(out->guard_slot);
+    out->guard_slot = -1;
 }

@@ -6,7 +6,8 @@
 struct output_file {
     std::string final_path;
     std::string temp_path;
-    int fd;
+    int fd = -1;
+    int guard_slot = -1;  // its interrupt_track_file slot
 };
 
 // Needs final_path in an existing, writable directory, and not naming a

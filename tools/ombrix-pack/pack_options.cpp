@@ -8,30 +8,49 @@
 #include <zstd.h>
 
 #include "ombrix-pack/report.h"
+#include "ombrix-pack/utf8_text.h"
 
+#ifndef OMBRIX_PACK_VERSION
+#error "the build defines OMBRIX_PACK_VERSION, the project's version"
+#endif
 
 const char* pack_usage() {
-    return "usage: ombrix-pack [options] -o APP.exe MODULE.dll [DIRECTORY]\n"
+    return "usage: ombrix-pack [options] -o APP.exe MODULE.dll [DIRECTORY...]\n"
            "       ombrix-pack [options] -o APP.exe --payload FILE.payload\n"
            "       ombrix-pack [options] -o APP.exe --payload-unchecked FILE.payload\n"
-           "       ombrix-pack --payload-only [options] -o FILE.payload MODULE.dll [DIRECTORY]\n"
+           "       ombrix-pack --payload-only [options] -o FILE.payload MODULE.dll [DIRECTORY...]\n"
+           "       ombrix-pack --version | --help\n"
            "\n"
            "Packs MODULE.dll (a 64-bit Windows DLL exporting run_code) and every file\n"
-           "below DIRECTORY into one compressed payload, and links the launcher around\n"
-           "it into a finished GUI executable with version record, icon and manifest,\n"
-           "ready to be signed.\n"
+           "below each DIRECTORY (merged at the archive root) into one compressed\n"
+           "payload, and links the launcher around it into a finished GUI executable\n"
+           "with version record, icon and manifest, ready to be signed.\n"
            "\n"
            "options:\n"
-           "  -o, --output PATH   file to write (required); written whole or not at all\n"
+           "  -o, --output PATH   file to write (required); written whole or not at all,\n"
+           "                      and never over one of the files read\n"
+           "  --add SOURCE=DEST   also pack the file or folder SOURCE as DEST inside the\n"
+           "                      archive ('/' between folders); may be repeated\n"
            "  --payload-only      write the raw payload only, no executable\n"
-           "  -l, --level N       Zstandard compression level, 1..22 (default 19)\n"
+           "  -l, --level N       Zstandard compression level, 1..22 (default 19). The\n"
+           "                      level trades packing time for size: measured on 245 MB\n"
+           "                      of application files with two threads, -l 3 took 2 s\n"
+           "                      and gave a payload 29% larger than -l 19, which took\n"
+           "                      90 s or more; use a low level while developing and\n"
+           "                      the default for releases\n"
            "  -T, --threads N     compression worker threads, at least 1\n"
            "                      (default: number of online processors); the output\n"
            "                      does not depend on it\n"
+           "  --strict            refuse to pack a DLL that imports a DLL which is\n"
+           "                      neither packed nor part of Windows (otherwise a warning)\n"
+           "  --depfile FILE      also write FILE, a Makefile-style rule naming every\n"
+           "                      file and folder read, for build tools\n"
+           "  --version           show the tool's version and exit\n"
+           "  -h, --help          show this text and exit\n"
            "\n"
            "executable options (not with --payload-only):\n"
            "  --payload FILE      wrap this existing payload instead of packing\n"
-           "                      MODULE.dll and DIRECTORY; it is checked entry by entry\n"
+           "                      MODULE.dll [DIRECTORY...]; it is checked entry by entry\n"
            "  --payload-unchecked FILE  wrap FILE as it is, with no check of its contents\n"
            "                      (not even the magic), by the same recipe: for testing\n"
            "                      how the launcher handles damaged payloads; never for\n"
@@ -39,9 +58,9 @@ const char* pack_usage() {
            "  --company TEXT      CompanyName and {COMPANY} (default: the product)\n"
            "  --product TEXT      ProductName, FileDescription and {PRODUCT}\n"
            "                      (default: the internal name)\n"
-           "  --version A.B.C.D   file and product version, each part 0..65535\n"
-           "                      (default 1.0.0.0); also {VERSION}, {FILE_VERSION}\n"
-           "                      and {PRODUCT_VERSION}\n"
+           "  --app-version A.B.C.D  the application's file and product version, each\n"
+           "                      part 0..65535 (default 1.0.0.0); also {VERSION},\n"
+           "                      {FILE_VERSION} and {PRODUCT_VERSION}\n"
            "  --internal-name TEXT  InternalName; OriginalFilename is TEXT.exe\n"
            "                      (default: the output's file name without .exe)\n"
            "  --icon FILE.ico     the executable's icon (default: the kit's ombrix.ico)\n"
@@ -56,13 +75,18 @@ const char* pack_usage() {
            "                      the tools the kit names: another mingw-w64 of the same\n"
            "                      major version (e.g. x86_64-w64-mingw32-, or a path\n"
            "                      ending in it); also OMBRIX_TOOLCHAIN_PREFIX\n"
-           "  --help              show this text and exit\n"
            "\n"
            "Texts are UTF-8 without control characters. The executable is linked by the\n"
            "cross tools the kit's launcher.link names, from PATH (for this project's\n"
            "kit: x86_64-w64-mingw32-windres and x86_64-w64-mingw32-g++-posix).\n"
-           "Progress is shown when stderr is a terminal. On any refusal the tool prints\n"
-           "'error: ...' and exits with status 1, leaving no output file.\n";
+           "Every DLL packed is checked for imports of DLLs that are neither packed\n"
+           "(beside it or at the archive root) nor part of Windows: 'warning: ...'.\n"
+           "Everything that can be checked is checked before compressing. Progress is\n"
+           "shown when stderr is a terminal; otherwise one line at the end says what\n"
+           "was written. On any refusal the tool prints 'error: ...' and exits with\n"
+           "status 1, leaving no output file. Stopped by SIGINT, SIGTERM or SIGHUP, it\n"
+           "stops the tools it started, removes its temporary files and ends by that\n"
+           "signal.\n";
 }
 
 static int max_threads() {
@@ -95,11 +119,15 @@ enum option_id {
     option_threads,
     option_payload_only,
     option_help,
+    option_version,
+    option_strict,
+    option_add,
+    option_depfile,
     option_payload,
     option_payload_unchecked,
     option_company,
     option_product,
-    option_version,
+    option_app_version,
     option_internal_name,
     option_icon,
     option_kit,
@@ -119,12 +147,16 @@ static const option_form option_table[] = {
     {'l', "level", option_level, true},
     {'T', "threads", option_threads, true},
     {0, "payload-only", option_payload_only, false},
-    {0, "help", option_help, false},
+    {'h', "help", option_help, false},
+    {0, "version", option_version, false},
+    {0, "strict", option_strict, false},
+    {0, "add", option_add, true},
+    {0, "depfile", option_depfile, true},
     {0, "payload", option_payload, true},
     {0, "payload-unchecked", option_payload_unchecked, true},
     {0, "company", option_company, true},
     {0, "product", option_product, true},
-    {0, "version", option_version, true},
+    {0, "app-version", option_app_version, true},
     {0, "internal-name", option_internal_name, true},
     {0, "icon", option_icon, true},
     {0, "kit", option_kit, true},
@@ -176,6 +208,24 @@ static bool set_text(const char* value, const char* name, std::string* text) {
     return true;
 }
 
+// SOURCE=DEST, split at the first '=': DEST is checked with the archive's
+// name rules when the entries are collected.
+static bool add_source(const char* value, pack_options* options) {
+    const char* equals = strchr(value, '=');
+    if (equals == nullptr) {
+        report_error("--add needs SOURCE=DEST, not '%s'", printable_path(value).c_str());
+        return false;
+    }
+    added_source added = {std::string(value, equals), std::string(equals + 1)};
+    if (added.source.empty() || added.destination.empty()) {
+        report_error("--add '%s' has an empty %s", printable_path(value).c_str(),
+                     added.source.empty() ? "SOURCE" : "DEST");
+        return false;
+    }
+    options->additions.push_back(added);
+    return true;
+}
+
 static bool apply_value(const option_form& form, const char* value, pack_options* options) {
     switch (form.id) {
         case option_output:
@@ -197,6 +247,8 @@ static bool apply_value(const option_form& form, const char* value, pack_options
                 return false;
             }
             return true;
+        case option_add: return add_source(value, options);
+        case option_depfile: return set_path(value, "--depfile", &options->depfile);
         case option_payload:
         case option_payload_unchecked:
             // The last payload option counts, as for every other option.
@@ -210,7 +262,7 @@ static bool apply_value(const option_form& form, const char* value, pack_options
         case option_company: return set_text(value, "--company", &options->company);
         case option_product: return set_text(value, "--product", &options->product);
         case option_internal_name: return set_text(value, "--internal-name", &options->internal_name);
-        case option_version: options->version = value; return true;
+        case option_app_version: options->app_version = value; return true;
         default:
             return false;
     }
@@ -220,7 +272,7 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
     *options = pack_options();
     options->threads = default_threads();
     if (const char* prefix = getenv("OMBRIX_TOOLCHAIN_PREFIX")) options->toolchain_prefix = prefix;
-    bool module_seen = false, directory_seen = false, options_ended = false;
+    bool module_seen = false, options_ended = false;
     const char* exe_option = nullptr;  // the first option that only an exe build reads
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
@@ -236,15 +288,27 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
                 return parse_error;
             }
             if (!form->takes_value) {
+                // Alone only: "--version 1.2.3.4 ..." is the application's
+                // version under its old name, and must not pass for a build.
+                if (form->id == option_version && (argc != 2 || attached != nullptr)) {
+                    report_error("--version shows the tool's version and takes nothing else; "
+                                 "give the application's version as --app-version A.B.C.D");
+                    return parse_error;
+                }
                 if (attached != nullptr) {
                     report_error("option '--%s' takes no value", form->long_name);
                     return parse_error;
                 }
-                if (form->id == option_help) {
-                    fputs(pack_usage(), stdout);
-                    return parse_help;
+                switch (form->id) {
+                    case option_help:
+                        fputs(pack_usage(), stdout);
+                        return parse_printed;
+                    case option_version:
+                        printf("ombrix-pack %s\n", OMBRIX_PACK_VERSION);
+                        return parse_printed;
+                    case option_strict: options->strict = true; break;
+                    default: options->payload_only = true; break;
                 }
-                options->payload_only = true;
                 continue;
             }
             const char* value = attached;
@@ -262,13 +326,8 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
         if (!module_seen) {
             options->module = arg;
             module_seen = true;
-        } else if (!directory_seen) {
-            options->directory = arg;
-            options->has_directory = true;
-            directory_seen = true;
         } else {
-            report_error("unexpected argument '%s': give one MODULE.dll and at most one DIRECTORY", arg);
-            return parse_error;
+            options->directories.push_back(arg);
         }
     }
     const bool wraps_payload = !options->payload.empty();
@@ -276,8 +335,8 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
         report_error("--%s is for building an exe; it cannot go with --payload-only", exe_option);
         return parse_error;
     }
-    if (wraps_payload && module_seen) {
-        report_error("give either --%s or MODULE.dll [DIRECTORY], not both",
+    if (wraps_payload && (module_seen || !options->additions.empty())) {
+        report_error("give either --%s or MODULE.dll [DIRECTORY...] and --add, not both",
                      options->payload_unchecked ? "payload-unchecked" : "payload");
         return parse_error;
     }

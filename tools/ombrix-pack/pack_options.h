@@ -3,13 +3,22 @@
 // same settings.
 #pragma once
 #include <string>
+#include <vector>
+
+// --add SOURCE=DEST: a file or a folder placed at DEST inside the archive.
+struct added_source {
+    std::string source;
+    std::string destination;  // as given, '/' between components
+};
 
 struct pack_options {
-    std::string output;     // -o: the file to create
-    std::string module;     // the application DLL
-    std::string directory;  // the folder packed beside the module
-    bool has_directory = false;
+    std::string output;                    // -o: the file to create
+    std::string module;                    // the application DLL
+    std::vector<std::string> directories;  // folders whose contents go to the archive root
+    std::vector<added_source> additions;   // --add, in the order given
     bool payload_only = false;
+    bool strict = false;   // --strict: a DLL imported from nowhere is an error
+    std::string depfile;   // --depfile: the Makefile-style list of inputs to write
     int level = 19;
     int threads = 1;
     // Building an exe only (all as given; checked when the exe is built).
@@ -17,7 +26,7 @@ struct pack_options {
     bool payload_unchecked = false;  // --payload-unchecked: wrap it without the entry-by-entry check
     std::string company;        // empty: the product
     std::string product;        // empty: the internal name
-    std::string version = "1.0.0.0";
+    std::string app_version = "1.0.0.0";
     std::string internal_name;  // empty: the output's file name without .exe
     std::string icon;           // empty: the kit's ombrix.ico
     std::string kit;            // empty: the kit directory compiled in
@@ -26,9 +35,9 @@ struct pack_options {
 };
 
 enum parse_outcome {
-    parse_run,    // options are complete: go on packing
-    parse_help,   // --help was given: usage printed to stdout
-    parse_error,  // reported on stderr already
+    parse_run,      // options are complete: go on packing
+    parse_printed,  // --help or --version: printed to stdout, nothing else to do
+    parse_error,    // reported on stderr already
 };
 
 // Reads argv into options; the thread default is the number of online

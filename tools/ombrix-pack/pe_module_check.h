@@ -6,13 +6,7 @@
 
 #include <string>
 
-// Random access to the bytes of a file or of a buffer. read returns false
-// unless all n bytes at offset were copied.
-struct byte_source {
-    bool (*read)(void* context, uint64_t offset, void* destination, size_t n);
-    void* context;
-    uint64_t size;
-};
+#include "ombrix-pack/pe_layout.h"
 
 enum pe_check_result {
     pe_ok,

@@ -5,12 +5,23 @@
 
 #include "ombrix-pack/progress.h"
 
-void report_error(const char* format, ...) {
+static void report_line(const char* label, const char* format, va_list args) {
     progress_break_line();
-    fputs("error: ", stderr);
+    fputs(label, stderr);
+    vfprintf(stderr, format, args);
+    fputc('\n', stderr);
+}
+
+void report_error(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    vfprintf(stderr, format, args);
+    report_line("error: ", format, args);
     va_end(args);
-    fputc('\n', stderr);
+}
+
+void report_warning(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    report_line("warning: ", format, args);
+    va_end(args);
 }

@@ -1,7 +1,6 @@
 #include "ombrix-pack/work_dir.h"
 
 #include <errno.h>
-#include <ftw.h>
 #include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -9,6 +8,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "ombrix-pack/interrupt_cleanup.h"
+#include "ombrix-pack/remove_tree.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 
@@ -30,19 +31,22 @@ bool make_work_dir(const std::string& keep, std::string* path) {
     }
     const char* temp = getenv("TMPDIR");
     std::string pattern = std::string(temp != nullptr && *temp != '\0' ? temp : "/tmp") + "/ombrix-pack-XXXXXX";
+    sigset_t saved;
+    interrupt_block(&saved);
     if (mkdtemp(&pattern[0]) == nullptr) {
-        report_error("cannot create a work folder in %s: %s", printable_path(pattern).c_str(), strerror(errno));
+        const int failure = errno;
+        interrupt_restore(&saved);
+        report_error("cannot create a work folder in %s: %s", printable_path(pattern).c_str(), strerror(failure));
         return false;
     }
     *path = absolute(pattern);
-    return true;
-}
-
-static int remove_one(const char* path, const struct stat*, int, struct FTW*) {
-    remove(path);
-    return 0;
+    const bool tracked = interrupt_track_folder(*path);
+    if (!tracked) rmdir(pattern.c_str());
+    interrupt_restore(&saved);
+    return tracked;
 }
 
 void remove_work_dir(const std::string& path) {
-    nftw(path.c_str(), remove_one, 16, FTW_DEPTH | FTW_PHYS);
+    interrupt_untrack_folder();
+    remove_tree(path.c_str());
 }

@@ -1,0 +1,64 @@
+#include "ombrix-pack/run_outputs.h"
+
+#include <errno.h>
+#include <string.h>
+#include <unistd.h>
+
+#include "ombrix-pack/depfile.h"
+#include "ombrix-pack/report.h"
+#include "ombrix-pack/utf8_text.h"
+
+bool open_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs) {
+    if (!check_not_an_input(options.output, "output", inputs)) return false;
+    if (!options.depfile.empty()) {
+        if (!check_not_an_input(options.depfile, "--depfile", inputs)) return false;
+        if (same_file(options.depfile, options.output)) {
+            report_error("--depfile %s is the output %s", printable_path(options.depfile).c_str(),
+                         printable_path(options.output).c_str());
+            return false;
+        }
+    }
+    if (!output_open(options.output, &outputs->output)) return false;
+    if (!options.depfile.empty() && !output_open(options.depfile, &outputs->depfile)) {
+        output_discard(&outputs->output);
+        return false;
+    }
+    return true;
+}
+
+static bool write_text(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t written = write(fd, text.data() + done, text.size() - done);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        done += static_cast<size_t>(written);
+    }
+    return true;
+}
+
+bool commit_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs) {
+    if (outputs->depfile.fd >= 0) {
+        std::string rule, why;
+        if (!depfile_rule(options.output, inputs, &rule, &why)) {
+            report_error("cannot write --depfile %s: %s", printable_path(options.depfile).c_str(), why.c_str());
+            discard_run_outputs(outputs);
+            return false;
+        }
+        if (!write_text(outputs->depfile.fd, rule)) {
+            report_error("cannot write --depfile %s: %s", printable_path(options.depfile).c_str(), strerror(errno));
+            discard_run_outputs(outputs);
+            return false;
+        }
+        if (!output_commit(&outputs->depfile)) {
+            output_discard(&outputs->output);
+            return false;
+        }
+    }
+    return output_commit(&outputs->output);
+}
+
+void discard_run_outputs(run_outputs* outputs) {
+    output_discard(&outputs->depfile);
+    output_discard(&outputs->output);
+}

@@ -1,0 +1,26 @@
+// The files a run writes: the output and, when asked for, the dependency
+// file. Both are created before anything is compressed (so an unwritable
+// folder is found at once) and appear whole at the end, or not at all.
+#pragma once
+#include "ombrix-pack/output_file.h"
+#include "ombrix-pack/pack_inputs.h"
+#include "ombrix-pack/pack_options.h"
+
+struct run_outputs {
+    output_file output;
+    output_file depfile;  // fd -1 unless --depfile was given
+};
+
+// Needs every input recorded. Fails, reported, when the output or the
+// dependency file is one of the inputs, when the two are the same file, or
+// when either cannot be created; nothing is left then.
+bool open_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs);
+
+// Needs the output written whole to outputs->output (its fd open). Writes
+// the dependency rule, then renames the dependency file and the output into
+// place. Fails, reported, leaving neither temporary file and the output as
+// it was.
+bool commit_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs);
+
+// Removes both temporary files.
+void discard_run_outputs(run_outputs* outputs);

@@ -1,0 +1,30 @@
+// The one line a run ends with when nobody watches a terminal (a build log,
+// a CI job): what was written, how big, from what, and how long it took.
+// On a terminal the progress line has said it already.
+#pragma once
+#include <stddef.h>
+#include <stdint.h>
+
+#include <string>
+
+struct pack_summary {
+    std::string output;
+    uint64_t output_size;
+    // Packed: the entries, their bytes and the payload they made.
+    size_t entries;
+    uint64_t input_bytes;
+    uint64_t payload_size;
+    // Wrapped: the --payload file (empty when packed).
+    std::string wrapped_payload;
+    double seconds;
+};
+
+// "wrote app.exe: 12.3 MiB, 969 entries of 245.1 MiB compressed to 4.9%, in 91.2 s"
+// or, for a wrapped payload, "wrote app.exe: 12.3 MiB around p.payload, in 0.8 s".
+std::string summary_line(const pack_summary& summary);
+
+// Prints the line to stderr when stderr is not a terminal.
+void print_summary(const pack_summary& summary);
+
+// Seconds on a clock that only moves forward, for measuring the run.
+double monotonic_seconds();
