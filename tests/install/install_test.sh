@@ -8,10 +8,12 @@
 set -euo pipefail
 host=$1 windows=$2 scratch=$3
 here=$(cd "$(dirname "$0")" && pwd)
+# The installed wine-run uses the user's prefix; here that is the project's.
+export WINEPREFIX=${WINEPREFIX:-$(cd "$here/../.." && pwd)/build/wineprefix}
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 rm -rf "$scratch" && mkdir -p "$scratch"
-cmake --install "$host" --prefix "$scratch/first-place" >/dev/null
+cmake --install "$host" --prefix "$scratch/first-place" --strip >/dev/null
 cmake --install "$windows" --prefix "$scratch/first-place" >/dev/null
 mv "$scratch/first-place" "$scratch/prefix"
 prefix=$scratch/prefix
@@ -29,7 +31,7 @@ cmake -S "$scratch/project" -B "$build" -G Ninja \
 # One job: the order of a clean build is then the order the build tool
 # chose from the dependencies, and the pack must come after the plug-in.
 log=$(cmake --build "$build" -j 1 2>&1) || fail "clean build failed: $log"
-plugin_line=$(grep -n "outside_plugin\|plugin.dll" <<<"$log" | head -1 | cut -d: -f1)
+plugin_line=$(grep -n "Linking CXX shared library.*plugin.dll" <<<"$log" | head -1 | cut -d: -f1)
 pack_line=$(grep -n "Packing" <<<"$log" | head -1 | cut -d: -f1)
 [ -n "$plugin_line" ] && [ -n "$pack_line" ] && [ "$plugin_line" -lt "$pack_line" ] ||
     fail "the pack did not wait for the plug-in: $log"

@@ -169,6 +169,14 @@ def group_run(a):
     if check(result.returncode == 0, "--payload-unchecked build failed: %s" % result.stderr.decode()):
         check(open(unchecked, "rb").read() == open(exe, "rb").read(),
               "--payload-unchecked gives other bytes than --payload for the same payload")
+    # Another spelling of the same mingw-w64 (Debian's unsuffixed names) links
+    # the same image.
+    prefixed = os.path.join(scratch, "prefixed.exe")
+    result = run([a.pack, "--kit", a.kit, "--payload", payload, "--internal-name", "wrapped",
+                  "--toolchain-prefix", "x86_64-w64-mingw32-", "-o", prefixed])
+    if check(result.returncode == 0, "--toolchain-prefix build failed: %s" % result.stderr.decode()):
+        check(open(prefixed, "rb").read() == open(exe, "rb").read(),
+              "--toolchain-prefix x86_64-w64-mingw32- gives other bytes than the kit's tools")
 
 
 def runs_on_wine(a):
@@ -305,6 +313,8 @@ def group_refusals(a):
         ("icon image outside the file", ["--icon", cut_ico] + app, "icon"),
         ("missing icon", ["--icon", os.path.join(scratch, "none.ico")] + app, "icon"),
         ("missing kit", ["--kit", os.path.join(scratch, "no-kit")] + app, "kit"),
+        ("toolchain prefix naming no tool", ["--toolchain-prefix", "/nonexistent/x86_64-w64-mingw32-"] + app,
+         "cannot find /nonexistent/x86_64-w64-mingw32-"),
         ("kit without launcher.rc.in", ["--kit", kit_variant("rc", without("launcher.rc.in"))] + app,
          "has no launcher.rc.in"),
         ("kit without its recipe", ["--kit", kit_variant("recipe", without("launcher.link"))] + app,
