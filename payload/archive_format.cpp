@@ -82,31 +82,39 @@ static bool read_size(stream_reader* reader, uint64_t* size) {
     return true;
 }
 
-// The contents of one entry, piece by piece: archive_walk_end when all
-// size bytes were handed out.
-static archive_walk_result walk_contents(stream_reader* reader, const archive_visitor* visitor, uint64_t size,
-                                         unsigned char* piece, size_t piece_capacity) {
+// The contents of one entry, piece by piece. False when the walk ends
+// inside them, with *ended saying why.
+static bool walk_contents(stream_reader* reader, const archive_visitor* visitor, uint64_t size, unsigned char* piece,
+                          size_t piece_capacity, archive_walk_result* ended) {
     while (size != 0) {
         size_t n = size < piece_capacity ? static_cast<size_t>(size) : piece_capacity;
-        if (stream_reader_read(reader, piece, n) != stream_read_ok) return archive_walk_cut_contents;
-        if (visitor->contents != nullptr && !visitor->contents(visitor->context, piece, n)) return archive_walk_stopped;
+        if (stream_reader_read(reader, piece, n) != stream_read_ok) {
+            *ended = archive_walk_cut_contents;
+            return false;
+        }
+        if (visitor->contents != nullptr && !visitor->contents(visitor->context, piece, n)) {
+            *ended = archive_walk_stopped;
+            return false;
+        }
         size -= n;
     }
-    return archive_walk_end;
+    return true;
 }
 
-// One entry, from its name to the end of its contents: archive_walk_end
-// here means "go on".
-static archive_walk_result walk_entry(stream_reader* reader, const archive_visitor* visitor, const unit16* name,
-                                      unsigned char* piece, size_t piece_capacity) {
-    if (visitor->entry_name != nullptr && !visitor->entry_name(visitor->context, name)) return archive_walk_stopped;
+// One entry, from its name to the end of its contents. False when the walk
+// ends inside it, with *ended saying why.
+static bool walk_entry(stream_reader* reader, const archive_visitor* visitor, const unit16* name,
+                       unsigned char* piece, size_t piece_capacity, archive_walk_result* ended) {
+    *ended = archive_walk_stopped;
+    if (visitor->entry_name != nullptr && !visitor->entry_name(visitor->context, name)) return false;
     uint64_t size = 0;
-    if (!read_size(reader, &size)) return archive_walk_no_size;
-    if (visitor->entry_size != nullptr && !visitor->entry_size(visitor->context, size)) return archive_walk_stopped;
-    archive_walk_result result = walk_contents(reader, visitor, size, piece, piece_capacity);
-    if (result != archive_walk_end) return result;
-    if (visitor->entry_end != nullptr && !visitor->entry_end(visitor->context)) return archive_walk_stopped;
-    return archive_walk_end;
+    if (!read_size(reader, &size)) {
+        *ended = archive_walk_no_size;
+        return false;
+    }
+    if (visitor->entry_size != nullptr && !visitor->entry_size(visitor->context, size)) return false;
+    if (!walk_contents(reader, visitor, size, piece, piece_capacity, ended)) return false;
+    return visitor->entry_end == nullptr || visitor->entry_end(visitor->context);
 }
 
 archive_walk_outcome archive_walk(stream_reader* reader, const archive_visitor* visitor, unsigned char* piece,
@@ -118,7 +126,7 @@ archive_walk_outcome archive_walk(stream_reader* reader, const archive_visitor* 
             case archive_name_bad: return {archive_walk_bad_name, entry};
             case archive_name_entry: break;
         }
-        archive_walk_result result = walk_entry(reader, visitor, name, piece, piece_capacity);
-        if (result != archive_walk_end) return {result, entry};
+        archive_walk_result ended;
+        if (!walk_entry(reader, visitor, name, piece, piece_capacity, &ended)) return {ended, entry};
     }
 }
