@@ -1,11 +1,10 @@
-// The launcher's read pattern over a whole payload: 2-byte name units, an
-// 8-byte size, contents in 32 KiB pieces, as payload/extract.cpp reads them.
+// The launcher's walk (payload/archive_format.h) over a whole payload held
+// in memory: 2-byte name units, an 8-byte size, contents in pieces of
+// archive_piece_size, as the launcher reads them.
 #pragma once
 #include "base/text16.h"
+#include "payload/archive_format.h"
 #include "payload_file.h"
-
-// The launcher's copy piece (payload/extract.cpp).
-enum { content_piece_size = 32768 };
 
 struct walk_totals {
     unsigned long long entries;

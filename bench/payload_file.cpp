@@ -3,8 +3,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 
-static const unsigned char payload_magic[3] = {0x51, 0x56, 0x5A};
-enum { trailer_size = 9 };
+#include "payload/archive_format.h"
 
 bool load_payload_file(const char* path, payload_file* payload) {
     FILE* file = fopen(path, "rb");
@@ -23,19 +22,14 @@ bool load_payload_file(const char* path, payload_file* payload) {
         free(bytes);
         return false;
     }
-    unsigned long long recorded = 0;
-    if (size >= 3 + trailer_size) {
-        for (int i = 7; i >= 0; --i) recorded = (recorded << 8) | bytes[size - 8 + i];
-    }
-    if (size < 3 + trailer_size || bytes[0] != payload_magic[0] || bytes[1] != payload_magic[1] ||
-        bytes[2] != payload_magic[2] || recorded != static_cast<unsigned long long>(size - 8)) {
+    if (!payload_has_magic(bytes, size) || !payload_has_trailer(bytes, size)) {
         fprintf(stderr, "error: '%s' is not a payload (magic or trailer wrong)\n", path);
         free(bytes);
         return false;
     }
     payload->bytes = bytes;
     payload->size = static_cast<size_t>(size);
-    payload->frame = bytes + 3;
-    payload->frame_size = static_cast<size_t>(size) - 3 - trailer_size;
+    payload->frame = bytes + payload_magic_size;
+    payload->frame_size = static_cast<size_t>(payload_frame_size(payload->size));
     return true;
 }

@@ -1,6 +1,5 @@
-// The benchmarks' view of a payload file (magic "QVZ", one Zstandard frame,
-// a zero byte, the 64-bit count of the bytes before it), held in memory so
-// that only decoding is ever timed.
+// The benchmarks' view of a payload file (payload/archive_format.h), held in
+// memory so that only decoding is ever timed.
 #pragma once
 #include <stddef.h>
 

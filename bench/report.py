@@ -114,7 +114,7 @@ def main():
     md.append(f"| payload size | {payload_mb:.1f} MB ({100 * payload_mb / (int(native['decoded']) / 1e6):.1f} % "
               "of the archive) |\n")
     md.append("## Reader\n")
-    md.append("The launcher's reader (`payload/stream_reader.h`, `payload/archive_name.h`) walking the archive "
+    md.append("The launcher's walk (`payload/archive_format.h` over `payload/stream_reader.h`) through the archive "
               "in the launcher's pattern (2-byte name units, 8-byte sizes, 32 KiB content pieces) against a "
               "plain `ZSTD_decompressStream` loop over the same frame with a 131072-byte output buffer, output "
               "discarded, alternating in one run (`bench/reader_bench.cpp`). Goal: reader within 5 % of the "

@@ -18,6 +18,7 @@ target_link_libraries(ombrix_pure PUBLIC PkgConfig::ZSTD)
 
 add_subdirectory(tools)
 add_subdirectory(tools/pe-inspect)
+add_subdirectory(tests/support)
 add_subdirectory(tests/host)
 add_subdirectory(tests/packer)
 add_subdirectory(tests/image)

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
-"""Writes the seed corpora under fuzz/corpus/ (committed; rerun after a
-change of input layout). Payload frames come from the zstd command-line
-tool, fed through a pipe so that, like the packer's, they carry no content
-size."""
+"""Writes the seed corpora under fuzz/corpus/ (committed; rerun by hand
+after a change of input layout, never at test time). The payload layout is
+the one of payload/archive_format.h; some seeds break it on purpose (a huge
+claimed size, an unsafe name). Payload frames come from the zstd
+command-line tool, fed through a pipe so that, like the packer's, they carry
+no content size."""
 import os
 import struct
 import subprocess
@@ -36,7 +38,7 @@ def frame(archive):
 
 def payload(archive):
     body = frame(archive)
-    return body + b"\0" + struct.pack("<Q", len(body) + 3)
+    return body + b"\0" + struct.pack("<Q", 3 + len(body) + 1)
 
 
 def main():

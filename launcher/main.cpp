@@ -36,30 +36,26 @@ static void compute_extraction_directory() {
     make_path_absolute(extraction_directory);
 }
 
-// Both roles: the payload checked and its reader ready, then the first
-// entry's name, whose path is the application module's. An archive without
-// entries has no application to run: nothing is created and the payload
-// counts as damaged.
-static void open_archive_at_first_entry() {
+// Both roles: the payload checked and its reader ready.
+static void open_archive() {
     open_payload();
     extraction_started = true;
-    if (!read_entry_name(entry_name)) fail_with_message("Error, couldn't decode attached data.");
-    compose_entry_path(application_module_path, extraction_directory, entry_name);
 }
 
 static int run_parent() {
     if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
         fail_with_message("Error, failed to register signal handler.");
-    open_archive_at_first_entry();
-    do {
-        extract_entry(extraction_directory, entry_name);
-    } while (read_entry_name(entry_name));
+    open_archive();
+    extract_archive(extraction_directory);
     release_payload();
     return launch_child();
 }
 
+// The first entry's path is the application module's.
 static int run_child() {
-    open_archive_at_first_entry();
+    open_archive();
+    read_first_entry_name(entry_name);
+    compose_entry_path(application_module_path, extraction_directory, entry_name);
     // The decoder's window (2^27 bytes) would otherwise stay committed for
     // the application's whole life. The benchmark builds a variant of this
     // entry that keeps it, to show what this saves.

@@ -6,12 +6,12 @@
 // buffer of path_capacity units); overflow aborts.
 void compose_entry_path(unit16* out, const unit16* directory, const unit16* name);
 
-// Reads the size and contents of the entry called name through
-// read_payload and writes them to the file of that name below directory,
-// creating missing directories. A file that can't be created or written
-// ends the process with its report; returns once the file is complete and
-// closed.
-void extract_entry(const unit16* directory, const unit16* name);
+// Needs an open payload, read from its start. Walks the whole archive
+// through walk_payload and writes each entry to the file of its name below
+// directory, creating missing directories. A file that can't be created or
+// written ends the process with its report, as does damaged data; returns
+// once every file is complete and closed.
+void extract_archive(const unit16* directory);
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already

@@ -1,35 +1,40 @@
 #include "payload/read_payload.h"
 
 #include "base/fatal.h"
-#include "payload/archive_name.h"
 #include "payload/payload_data.h"
 #include "payload/stream_reader.h"
 
-static const unsigned char payload_magic[3] = {0x51, 0x56, 0x5A};
 static const char decode_failure[] = "Error, couldn't decode attached data.";
 
 static stream_reader reader;
+// One fixed buffer for every piece of contents: no allocation per entry or
+// per piece.
+static unsigned char piece[archive_piece_size];
 
 void open_payload() {
-    if (payload_length < sizeof payload_magic) fail_with_message("Error, couldn't find attached data header.");
-    for (int i = 0; i < 3; ++i) {
-        if (payload_bytes[i] != payload_magic[i]) fail_with_message("Error, couldn't find attached data header.");
-    }
-    if (!stream_reader_open(&reader, payload_bytes + 3, static_cast<size_t>(payload_length - 3)))
+    if (!payload_has_magic(payload_bytes, payload_length)) fail_with_message("Error, couldn't find attached data header.");
+    if (!stream_reader_open(&reader, payload_bytes + payload_magic_size,
+                            static_cast<size_t>(payload_length - payload_magic_size)))
         fail_with_message("Error, couldn't allocate memory.");
 }
 
-void read_payload(void* destination, uint64_t n) {
-    if (stream_reader_read(&reader, destination, n) != stream_read_ok) fail_with_message(decode_failure);
+void walk_payload(const archive_visitor* visitor) {
+    archive_walk_outcome outcome = archive_walk(&reader, visitor, piece, sizeof piece);
+    if (outcome.result == archive_walk_stopped) return;
+    // Without entries there is no application to run: the payload counts
+    // as damaged.
+    if (outcome.result == archive_walk_end && outcome.entry != 0) return;
+    fail_with_message(decode_failure);
 }
 
-bool read_entry_name(unit16* name) {
-    switch (archive_read_name(&reader, name)) {
-        case archive_name_entry: return true;
-        case archive_name_end: return false;
-        case archive_name_bad: break;
-    }
-    fail_with_message(decode_failure);
+static bool keep_name_and_stop(void* name, const unit16* entry_name) {
+    copy_bounded(static_cast<unit16*>(name), entry_name, entry_name_capacity);
+    return false;
+}
+
+void read_first_entry_name(unit16* name) {
+    const archive_visitor first_name = {keep_name_and_stop, nullptr, nullptr, nullptr, name};
+    walk_payload(&first_name);
 }
 
 void release_payload() {

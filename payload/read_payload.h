@@ -1,9 +1,8 @@
-// The launcher's payload reader: the stream reader over the frame stored in
+// The launcher's payload reader: the archive walk over the frame stored in
 // this image, ending the process on any failure.
 #pragma once
-#include <stdint.h>
-
 #include "base/text16.h"
+#include "payload/archive_format.h"
 
 // Checks the payload's magic ("Error, couldn't find attached data header."),
 // then allocates the decode buffer and the decoder context ("Error,
@@ -11,15 +10,17 @@
 // the magic.
 void open_payload();
 
-// Copies exactly the next n bytes of the archive to destination; data that
-// can't be decoded, or a frame cut short, ends the process with "Error,
-// couldn't decode attached data.".
-void read_payload(void* destination, uint64_t n);
+// Needs an open payload, read from its start. Walks the archive through
+// visitor (archive_walk), contents in pieces of archive_piece_size, and
+// returns at the end marker or when a callback stops the walk. Data that
+// can't be decoded, a frame cut short, a name that is too long or unsafe,
+// and an archive without entries end the process with "Error, couldn't
+// decode attached data.".
+void walk_payload(const archive_visitor* visitor);
 
-// Reads the next entry name into name (entry_name_capacity units); false at
-// the end marker. Undecodable data and names that are too long or unsafe
-// end the process like read_payload.
-bool read_entry_name(unit16* name);
+// Needs an open payload, read from its start. Reads the first entry's name
+// into name (entry_name_capacity units); fails like walk_payload.
+void read_first_entry_name(unit16* name);
 
 // Frees the decoder context, then the decode buffer.
 void release_payload();

@@ -21,9 +21,6 @@ bool stream_reader_open(stream_reader* reader, const void* input, size_t size) {
 
 stream_read_result stream_reader_read(stream_reader* reader, void* destination, uint64_t n) {
     unsigned char* out = static_cast<unsigned char*>(destination);
-    // Whether the last decoder call of this read filled the whole buffer: the
-    // decoder may then hold more output although all input is consumed.
-    bool filled = false;
     ZSTD_outBuffer* buffer = &reader->output;
     while (n > 0) {
         size_t pending = buffer->size - buffer->pos;
@@ -35,11 +32,11 @@ stream_read_result stream_reader_read(stream_reader* reader, void* destination, 
             buffer->pos += k;
             continue;
         }
-        if (reader->input.pos >= reader->input.size && !filled) return stream_read_truncated;
+        if (reader->input.pos >= reader->input.size && !reader->output_may_be_held) return stream_read_truncated;
         buffer->pos = 0;
         buffer->size = decode_buffer_size;
         size_t result = ZSTD_decompressStream(reader->context, buffer, &reader->input);
-        filled = buffer->pos == decode_buffer_size;
+        reader->output_may_be_held = buffer->pos == decode_buffer_size;
         if (ZSTD_isError(result)) {
             buffer->size = 0;
             buffer->pos = 0;

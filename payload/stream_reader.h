@@ -18,6 +18,10 @@ struct stream_reader {
     ZSTD_DCtx* context;
     ZSTD_inBuffer input;
     ZSTD_outBuffer output;
+    // The last decoder call filled the whole buffer: the decoder may still
+    // hold output although all input is consumed, until a call that
+    // doesn't fill it.
+    bool output_may_be_held;
 };
 
 enum stream_read_result {

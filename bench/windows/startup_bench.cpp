@@ -94,7 +94,7 @@ static bool keep_piece(void* context, const unsigned char* bytes, size_t n) {
     return true;
 }
 
-// Writes every entry below directory as extract_entry does, minus decoding.
+// Writes every entry below directory as extract_archive does, minus decoding.
 static bool write_entries(const std::wstring& directory, const std::vector<memory_entry>& entries) {
     static unit16 target_path[path_capacity];
     for (const memory_entry& entry : entries) {
@@ -105,7 +105,7 @@ static bool write_entries(const std::wstring& directory, const std::vector<memor
         const char* bytes = entry.bytes.data();
         size_t left = entry.bytes.size();
         while (left != 0) {
-            DWORD piece = left < content_piece_size ? static_cast<DWORD>(left) : DWORD(content_piece_size);
+            DWORD piece = left < archive_piece_size ? static_cast<DWORD>(left) : DWORD(archive_piece_size);
             DWORD written = 0;
             if (!WriteFile(file, bytes, piece, &written, nullptr) || written != piece) {
                 CloseHandle(file);

@@ -242,17 +242,24 @@ def group_signed(a):
     exit_code_passes(a, signed, "signed.exe")
 
 
-def payload_bytes(a, entries, end=True, extra=b"", zstd_args=("--zstd=wlog=27",)):
-    archive = bytearray()
-    for name, data in entries:
-        archive += name.encode("utf-16-le") + b"\0\0" + struct.pack("<Q", len(data)) + data
-    if end:
-        archive += b"\0\0"
-    archive += extra
-    frame = subprocess.run([a.zstd, "-q", "-c", "--no-check", "-3", *zstd_args], input=bytes(archive),
-                           stdout=subprocess.PIPE, check=True).stdout
-    payload = b"QVZ" + frame + b"\0"
-    return payload + struct.pack("<Q", len(payload))
+def payload_bytes(a, entries, *options):
+    """A payload of (name, data) entries made by make_test_payload, with its
+    damage options (--bad-magic, --cut N, --no-end, --after-end TEXT,
+    --window-log N)."""
+    folder = os.path.join(a.scratch, "made_payload")
+    shutil.rmtree(folder, ignore_errors=True)
+    os.makedirs(folder)
+    named = []
+    for i, (name, data) in enumerate(entries):
+        with open(os.path.join(folder, str(i)), "wb") as f:
+            f.write(data)
+        named.append("%s=%s" % (name, os.path.join(folder, str(i))))
+    output = os.path.join(folder, "payload")
+    subprocess.run([a.make_payload, output, *options, *named], check=True)
+    with open(output, "rb") as f:
+        payload = f.read()
+    shutil.rmtree(folder)
+    return payload
 
 
 def group_refusals(a):
@@ -267,7 +274,8 @@ def group_refusals(a):
             f.write(data)
         return path
 
-    good = payload_bytes(a, [("app.dll", testapp), ("data\\x.txt", b"x")])
+    good_entries = [("app.dll", testapp), ("data\\x.txt", b"x")]
+    good = payload_bytes(a, good_entries)
     check(good[3:9] == FRAME_HEADER, "the test's own payload has frame header %s" % good[3:9].hex())
     i386 = bytearray(testapp)
     pe = struct.unpack_from("<I", i386, 0x3C)[0]
@@ -331,13 +339,15 @@ def group_refusals(a):
          "payload.s.in cannot be filled in"),
         ("32-bit module", [write("x86.dll", bytes(i386))], "x86-64"),
         ("missing payload", ["--payload", os.path.join(scratch, "absent.payload")], "cannot read the payload"),
-        ("payload with a bad magic", ["--payload", write("magic.payload", b"QVX" + good[3:])], "QVZ"),
+        ("payload with a bad magic", ["--payload", write("magic.payload", payload_bytes(a, good_entries, "--bad-magic"))], "QVZ"),
         ("payload with another frame header",
-         ["--payload", write("header.payload", payload_bytes(a, [("app.dll", testapp)], zstd_args=()))], "28 B5"),
+         ["--payload", write("header.payload", payload_bytes(a, [("app.dll", testapp)], "--window-log", "21"))],
+         "28 B5"),
         ("payload with a wrong count", ["--payload", write("count.payload", good[:-1] + b"\x01")], "count"),
         ("payload with a byte after it", ["--payload", write("long.payload", good + b"\0")], "count"),
-        ("payload cut inside its frame",
-         ["--payload", write("cut.payload", good[:40] + b"\0" + struct.pack("<Q", 41))], "frame"),
+        ("payload cut inside its frame (37 bytes of it kept)",
+         ["--payload", write("cut.payload", payload_bytes(a, good_entries, "--cut", str(len(good) - 3 - 37 - 9)))],
+         "frame"),
         ("payload without entries", ["--payload", write("none.payload", payload_bytes(a, []))], "no entry"),
         ("payload whose first entry is in a folder",
          ["--payload", write("folder.payload", payload_bytes(a, [("sub\\app.dll", testapp)]))], "top-level"),
@@ -348,9 +358,10 @@ def group_refusals(a):
         ("payload with an unsafe name",
          ["--payload", write("unsafe.payload", payload_bytes(a, [("app.dll", testapp), ("..\\x", b"")]))], "name"),
         ("payload without end marker",
-         ["--payload", write("noend.payload", payload_bytes(a, [("app.dll", testapp)], end=False))], "entry 2"),
+         ["--payload", write("noend.payload", payload_bytes(a, [("app.dll", testapp)], "--no-end"))], "entry 2"),
         ("payload with data after the end marker",
-         ["--payload", write("after.payload", payload_bytes(a, [("app.dll", testapp)], extra=b"zz"))], "end marker"),
+         ["--payload", write("after.payload", payload_bytes(a, [("app.dll", testapp)], "--after-end", "zz"))],
+         "end marker"),
         ("--payload with a module", ["--payload", write("good.payload", good), a.testapp], "not both"),
         ("missing unchecked payload", ["--payload-unchecked", os.path.join(scratch, "absent.payload")],
          "cannot read the payload"),
@@ -530,7 +541,7 @@ def group_rebuild(a):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("group")
-    for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "zstd", "wine-run", "exe",
+    for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "make-payload", "wine-run", "exe",
                  "texts", "probe", "testapp", "example", "e2e-bin", "e2e-data", "e2e-level", "scratch", "source", "cmake"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()

@@ -3,7 +3,8 @@
 
 Payloads are checked byte by byte against the format: magic, frame header,
 trailer, and the archive decoded by the zstd command-line tool compared with
-an archive written here from the list of files, in the order the list gives.
+the archive make_test_payload writes from the list of files, in the order
+the list gives.
 """
 import argparse
 import os
@@ -46,10 +47,17 @@ def make_tree(root, files):
 
 
 def archive(entries):
-    out = bytearray()
-    for name, content in entries:
-        out += name.encode("utf-16-le") + b"\0\0" + struct.pack("<Q", len(content)) + content
-    return bytes(out + b"\0\0")
+    """The archive of (name, content) pairs, as make_test_payload writes it
+    through the launcher's format module."""
+    folder = fresh_dir(os.path.join(tools.work, "expected_archive"))
+    named = []
+    for i, (name, content) in enumerate(entries):
+        write(os.path.join(folder, str(i)), content)
+        named.append("%s=%s" % (name, os.path.join(folder, str(i))))
+    output = os.path.join(folder, "archive")
+    subprocess.run([tools.make_payload, output, "--archive-only"] + named, check=True)
+    with open(output, "rb") as f:
+        return f.read()
 
 
 def pseudo_random(size, seed):
@@ -66,7 +74,7 @@ def pseudo_random(size, seed):
 
 
 class tools:
-    packer = zstd = fixtures = not_pe = work = resources = mingw_cxx = None
+    packer = zstd = make_payload = fixtures = not_pe = work = resources = mingw_cxx = None
 
 
 def run_packer(args, prefix=(), stderr=subprocess.PIPE):
@@ -941,6 +949,7 @@ def main():
     parser.add_argument("group", choices=sorted(GROUPS))
     parser.add_argument("--packer", required=True)
     parser.add_argument("--zstd", required=True)
+    parser.add_argument("--make-payload", required=True)
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--not-pe", required=True)
     parser.add_argument("--work", required=True)
@@ -948,9 +957,10 @@ def main():
     parser.add_argument("--mingw-cxx", required=True)
     options = parser.parse_args()
     tools.packer, tools.zstd, tools.fixtures = options.packer, options.zstd, options.fixtures
+    tools.make_payload = options.make_payload
     tools.not_pe, tools.work = options.not_pe, os.path.join(options.work, options.group)
     tools.resources, tools.mingw_cxx = options.resources, options.mingw_cxx
-    for needed in [tools.packer, tools.zstd, module_path(), os.path.join(tools.fixtures, "plain.dll"),
+    for needed in [tools.packer, tools.zstd, tools.make_payload, module_path(), os.path.join(tools.fixtures, "plain.dll"),
                    os.path.join(tools.fixtures, "naive.dll"), tools.not_pe, tools.mingw_cxx,
                    os.path.join(tools.resources, "launcher.rc.in")]:
         if not os.path.isfile(needed):

@@ -11,13 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "frames.h"
 #include "ombrix-pack/output_file.h"
 #include "ombrix-pack/payload_writer.h"
 #include "payload/stream_reader.h"
 
 namespace {
-
-typedef std::vector<unsigned char> bytes;
 
 struct scratch_dir {
     std::string path;
@@ -63,26 +62,12 @@ struct tiny_file {
     bytes content;
 };
 
-void append_u64(bytes* out, uint64_t value) {
-    for (int i = 0; i < 8; ++i) out->push_back(static_cast<unsigned char>(value >> (8 * i)));
-}
-
-// The archive as the format describes it, written here independently of
-// the packer.
+// The archive of these files as the test encoders write it; the container
+// around it is checked byte by byte below.
 bytes expected_archive(const std::vector<tiny_file>& files) {
     bytes out;
-    for (const tiny_file& file : files) {
-        for (char16_t unit : file.name) {
-            out.push_back(unit & 0xFF);
-            out.push_back(unit >> 8);
-        }
-        out.push_back(0);
-        out.push_back(0);
-        append_u64(&out, file.content.size());
-        out.insert(out.end(), file.content.begin(), file.content.end());
-    }
-    out.push_back(0);
-    out.push_back(0);
+    for (const tiny_file& file : files) add_entry(&out, file.name, file.content);
+    add_end_marker(&out);
     return out;
 }
 

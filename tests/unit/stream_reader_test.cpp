@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "frames.h"
-#include "payload/archive_name.h"
 #include "payload/stream_reader.h"
-#include "test_text.h"
 
 namespace {
 
@@ -26,6 +24,18 @@ bytes read_in_pieces(stream_reader* reader, size_t total, const std::vector<size
         at += n;
     }
     return out;
+}
+
+// Offset just past the first count blocks of a frame with the payload's
+// 6-byte frame header.
+size_t end_of_blocks(const bytes& frame, int count) {
+    size_t at = payload_frame_header_size;
+    for (int i = 0; i < count; ++i) {
+        unsigned header = frame[at] | frame[at + 1] << 8 | frame[at + 2] << 16;
+        unsigned type = (header >> 1) & 3;
+        at += 3 + (type == 1 ? 1 : header >> 3);  // an RLE block stores one byte
+    }
+    return at;
 }
 
 }  // namespace
@@ -89,6 +99,28 @@ TEST(stream_reader, frame_cut_short_ends_as_truncated_never_hangs) {
     }
 }
 
+// Input cut right behind the second of three full blocks: the decoder call
+// that fills the buffer with the first block also takes in the second
+// (input used up), whose bytes it still holds; the reader must ask it again
+// with no input left, whether within one read or in the next one.
+TEST(stream_reader, output_held_by_the_decoder_after_the_input_is_used_up) {
+    bytes content = pattern(3 * decode_buffer_size);
+    bytes frame = make_frame(content);
+    bytes two_blocks(frame.begin(), frame.begin() + end_of_blocks(frame, 2));
+    const size_t held = 2 * decode_buffer_size;
+    for (std::vector<size_t> cycle : {std::vector<size_t>{held}, {decode_buffer_size}, {1000}}) {
+        open_reader r(two_blocks);
+        bytes first(cycle[0] < held ? cycle[0] : held);
+        ASSERT_EQ(stream_read_ok, stream_reader_read(&r.reader, first.data(), first.size()));
+        EXPECT_EQ(r.reader.input.size, r.reader.input.pos) << "the input is not used up; first piece " << cycle[0];
+        bytes rest = read_in_pieces(&r.reader, held - first.size(), cycle);
+        first.insert(first.end(), rest.begin(), rest.end());
+        EXPECT_TRUE(std::equal(first.begin(), first.end(), content.begin())) << "first piece " << cycle[0];
+        unsigned char beyond;
+        EXPECT_EQ(stream_read_truncated, stream_reader_read(&r.reader, &beyond, 1)) << "first piece " << cycle[0];
+    }
+}
+
 TEST(stream_reader, damaged_frame_is_a_decode_error) {
     bytes frame = make_frame(pattern(200000));
     for (size_t i = 10; i < frame.size(); i += frame.size() / 7) frame[i] ^= 0x5a;
@@ -96,57 +128,4 @@ TEST(stream_reader, damaged_frame_is_a_decode_error) {
     open_reader r(with_trailer(frame));
     bytes out(200000);
     EXPECT_EQ(stream_read_decode_error, stream_reader_read(&r.reader, out.data(), out.size()));
-}
-
-TEST(archive_walk, names_sizes_and_contents_round_trip) {
-    bytes archive;
-    add_entry(&archive, u"app.dll", pattern(40000));
-    add_entry(&archive, u"empty.txt", {});
-    add_entry(&archive, u"sub\\dir\\big.bin", pattern(decode_buffer_size + 3, 9));
-    add_end_marker(&archive);
-    open_reader r(with_trailer(make_frame(archive)));
-    const char* names[] = {"app.dll", "empty.txt", "sub\\dir\\big.bin"};
-    size_t sizes[] = {40000, 0, decode_buffer_size + 3};
-    for (int i = 0; i < 3; ++i) {
-        unit16 name[entry_name_capacity];
-        ASSERT_EQ(archive_name_entry, archive_read_name(&r.reader, name));
-        EXPECT_EQ(t16(names[i]), text16(name));
-        unsigned char size_bytes[8];
-        ASSERT_EQ(stream_read_ok, stream_reader_read(&r.reader, size_bytes, 8));
-        EXPECT_EQ(sizes[i], size_bytes[0] | size_bytes[1] << 8 | size_bytes[2] << 16);
-        bytes contents(sizes[i]);
-        ASSERT_EQ(stream_read_ok, stream_reader_read(&r.reader, contents.data(), contents.size()));
-    }
-    unit16 name[entry_name_capacity];
-    EXPECT_EQ(archive_name_end, archive_read_name(&r.reader, name));
-}
-
-TEST(archive_walk, bad_names_are_refused_without_overrun) {
-    struct row {
-        std::u16string name;
-        archive_name_result result;
-    } rows[] = {
-        {std::u16string(1023, u'a'), archive_name_entry},
-        {std::u16string(1024, u'a'), archive_name_bad},
-        {std::u16string(5000, u'a'), archive_name_bad},
-        {u"..\\evil.dll", archive_name_bad},
-        {u"C:\\evil.dll", archive_name_bad},
-    };
-    for (const row& r : rows) {
-        bytes archive;
-        add_entry(&archive, r.name, {});
-        add_end_marker(&archive);
-        open_reader reader(with_trailer(make_frame(archive)));
-        std::vector<unit16> name(entry_name_capacity + 1, 0x7777);
-        EXPECT_EQ(r.result, archive_read_name(&reader.reader, name.data())) << r.name.size() << " units";
-        EXPECT_EQ(0x7777, name[entry_name_capacity]);
-    }
-}
-
-TEST(archive_walk, empty_archive_reads_as_end_at_once) {
-    bytes archive;
-    add_end_marker(&archive);
-    open_reader r(with_trailer(make_frame(archive)));
-    unit16 name[entry_name_capacity];
-    EXPECT_EQ(archive_name_end, archive_read_name(&r.reader, name));
 }

@@ -6,6 +6,7 @@ set(OMBRIX_UNIT_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/text16_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/buffer_fill_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/stream_reader_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/archive_format_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/entry_name_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/command_line_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/random_text_test.cpp

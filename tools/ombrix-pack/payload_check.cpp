@@ -14,14 +14,10 @@
 #include "ombrix-pack/pe_module_check.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
-#include "payload/archive_name.h"
+#include "payload/archive_format.h"
 #include "payload/stream_reader.h"
 
 namespace {
-
-const unsigned char payload_magic[3] = {'Q', 'V', 'Z'};
-const unsigned char frame_start[6] = {0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x88};
-const size_t trailer_size = 9;  // the zero byte and the u64 count
 
 struct mapped_file {
     const unsigned char* bytes = nullptr;
@@ -56,30 +52,23 @@ bool map_file(const std::string& path, mapped_file* file) {
     return true;
 }
 
-uint64_t get_u64(const unsigned char* at) {
-    uint64_t value = 0;
-    for (int i = 7; i >= 0; --i) value = (value << 8) | at[i];
-    return value;
-}
-
 // The container around the frame; on success *frame_size is the frame's.
 bool check_container(const mapped_file& file, std::string* why, size_t* frame_size) {
-    if (file.size < sizeof payload_magic + sizeof frame_start + trailer_size ||
-        memcmp(file.bytes, payload_magic, sizeof payload_magic) != 0) {
+    if (file.size < payload_magic_size + payload_frame_header_size + payload_trailer_size ||
+        !payload_has_magic(file.bytes, file.size)) {
         *why = "it does not start with the payload magic QVZ";
         return false;
     }
-    if (memcmp(file.bytes + sizeof payload_magic, frame_start, sizeof frame_start) != 0) {
+    if (!payload_has_frame_header(file.bytes, file.size)) {
         *why = "its frame header is not 28 B5 2F FD 00 88";
         return false;
     }
-    const unsigned char* trailer = file.bytes + file.size - trailer_size;
-    if (trailer[0] != 0 || get_u64(trailer + 1) != file.size - 8) {
+    if (!payload_has_trailer(file.bytes, file.size)) {
         *why = "it does not end with the zero byte and the count of the bytes before it";
         return false;
     }
-    *frame_size = file.size - sizeof payload_magic - trailer_size;
-    const size_t found = ZSTD_findFrameCompressedSize(file.bytes + sizeof payload_magic, *frame_size);
+    *frame_size = static_cast<size_t>(payload_frame_size(file.size));
+    const size_t found = ZSTD_findFrameCompressedSize(file.bytes + payload_magic_size, *frame_size);
     if (ZSTD_isError(found) || found != *frame_size) {
         *why = "its frame is damaged or not followed exactly by the trailer";
         return false;
@@ -110,49 +99,56 @@ bool check_module_bytes(const std::vector<unsigned char>& module, std::string* w
     return true;
 }
 
-// Walks the archive: names, sizes and contents up to the end marker. The
-// first entry's bytes are kept to check it as the application module.
-bool walk_archive(stream_reader* reader, std::string* why) {
-    unit16 name[entry_name_capacity];
+// What the check keeps while it walks: the first entry's bytes, to check
+// it as the application module, and why it refuses.
+struct walk_state {
+    uint64_t names_read;
     std::vector<unsigned char> module;
+    std::string* why;
+};
+
+bool first_entry_is_top_level(void* context, const unit16* name) {
+    walk_state* state = static_cast<walk_state*>(context);
+    if (++state->names_read != 1) return true;
+    for (const unit16* unit = name; *unit != 0; ++unit) {
+        if (*unit == u'\\') {
+            *state->why = "its first entry is inside a folder, not a top-level file";
+            return false;
+        }
+    }
+    return true;
+}
+
+bool keep_first_entry_bytes(void* context, const unsigned char* bytes, size_t n) {
+    walk_state* state = static_cast<walk_state*>(context);
+    if (state->names_read == 1) state->module.insert(state->module.end(), bytes, bytes + n);
+    return true;
+}
+
+bool first_entry_is_module(void* context) {
+    walk_state* state = static_cast<walk_state*>(context);
+    return state->names_read != 1 || check_module_bytes(state->module, state->why);
+}
+
+// Walks the archive as the launcher does, up to the end marker, then
+// insists that nothing follows it.
+bool walk_archive(stream_reader* reader, std::string* why) {
+    walk_state state = {0, {}, why};
+    const archive_visitor visitor = {first_entry_is_top_level, nullptr, keep_first_entry_bytes,
+                                     first_entry_is_module, &state};
     std::vector<unsigned char> piece(1 << 20);
-    for (uint64_t index = 0;; ++index) {
-        const archive_name_result named = archive_read_name(reader, name);
-        if (named == archive_name_end) {
-            if (index == 0) {
-                *why = "its archive holds no entry";
-                return false;
-            }
-            break;
-        }
-        if (named == archive_name_bad) {
-            *why = "entry " + std::to_string(index + 1) + " has an unreadable or unsafe name";
-            return false;
-        }
-        if (index == 0) {
-            for (const unit16* unit = name; *unit != 0; ++unit) {
-                if (*unit == u'\\') {
-                    *why = "its first entry is inside a folder, not a top-level file";
-                    return false;
-                }
-            }
-        }
-        unsigned char size_bytes[8];
-        if (stream_reader_read(reader, size_bytes, sizeof size_bytes) != stream_read_ok) {
-            *why = "entry " + std::to_string(index + 1) + " has no size";
-            return false;
-        }
-        uint64_t size = get_u64(size_bytes);
-        while (size > 0) {
-            const size_t n = size < piece.size() ? static_cast<size_t>(size) : piece.size();
-            if (stream_reader_read(reader, piece.data(), n) != stream_read_ok) {
-                *why = "entry " + std::to_string(index + 1) + " is cut short or damaged";
-                return false;
-            }
-            if (index == 0) module.insert(module.end(), piece.begin(), piece.begin() + n);
-            size -= n;
-        }
-        if (index == 0 && !check_module_bytes(module, why)) return false;
+    const archive_walk_outcome outcome = archive_walk(reader, &visitor, piece.data(), piece.size());
+    const std::string entry = "entry " + std::to_string(outcome.entry + 1);
+    switch (outcome.result) {
+        case archive_walk_stopped: return false;
+        case archive_walk_bad_name: *why = entry + " has an unreadable or unsafe name"; return false;
+        case archive_walk_no_size: *why = entry + " has no size"; return false;
+        case archive_walk_cut_contents: *why = entry + " is cut short or damaged"; return false;
+        case archive_walk_end: break;
+    }
+    if (outcome.entry == 0) {
+        *why = "its archive holds no entry";
+        return false;
     }
     unsigned char extra;
     if (stream_reader_read(reader, &extra, 1) != stream_read_truncated) {
@@ -172,7 +168,7 @@ bool check_payload_file(const std::string& path) {
     bool ok = check_container(file, &why, &frame_size);
     if (ok) {
         stream_reader reader;
-        if (!stream_reader_open(&reader, file.bytes + sizeof payload_magic, frame_size)) {
+        if (!stream_reader_open(&reader, file.bytes + payload_magic_size, frame_size)) {
             why = "out of memory";
             ok = false;
         } else {

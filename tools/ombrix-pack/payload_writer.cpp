@@ -11,12 +11,11 @@
 #include "ombrix-pack/progress.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
+#include "payload/archive_format.h"
 
 namespace {
 
 const size_t read_piece_size = 1 << 20;
-const int window_log = 27;
-const unsigned char payload_magic[3] = {'Q', 'V', 'Z'};
 
 struct frame_writer {
     int fd;
@@ -50,10 +49,10 @@ bool set_parameter(ZSTD_CCtx* context, ZSTD_cParameter parameter, int value, con
 }
 
 // The window is fixed at 2^27 and no size, checksum or dictionary id goes
-// in the header, so the frame always starts 28 B5 2F FD 00 88.
+// in the header, so the frame always starts with payload_frame_header.
 bool configure(ZSTD_CCtx* context, const payload_settings& settings) {
     return set_parameter(context, ZSTD_c_compressionLevel, settings.level, "the level") &&
-           set_parameter(context, ZSTD_c_windowLog, window_log, "the window log") &&
+           set_parameter(context, ZSTD_c_windowLog, payload_window_log, "the window log") &&
            set_parameter(context, ZSTD_c_contentSizeFlag, 0, "the content size flag") &&
            set_parameter(context, ZSTD_c_checksumFlag, 0, "the checksum flag") &&
            set_parameter(context, ZSTD_c_dictIDFlag, 0, "the dictionary id flag") &&
@@ -93,20 +92,10 @@ bool end_frame(frame_writer* writer) {
     }
 }
 
-void put_u64(unsigned char* out, uint64_t value) {
-    for (int i = 0; i < 8; ++i) out[i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-bool feed_name(frame_writer* writer, const std::u16string& name) {
-    std::vector<unsigned char> bytes;
-    bytes.reserve(2 * name.size() + 2);
-    for (char16_t unit : name) {
-        bytes.push_back(static_cast<unsigned char>(unit & 0xFF));
-        bytes.push_back(static_cast<unsigned char>(unit >> 8));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0);
-    return feed(writer, bytes.data(), bytes.size());
+bool feed_entry_header(frame_writer* writer, const pack_entry& entry) {
+    std::vector<unsigned char> header(archive_entry_header_size(entry.name.size()));
+    put_archive_entry_header(entry.name.data(), entry.name.size(), entry.size, header.data());
+    return feed(writer, header.data(), header.size());
 }
 
 bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<unsigned char>* piece) {
@@ -148,14 +137,9 @@ bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<uns
 bool feed_archive(frame_writer* writer, const std::vector<pack_entry>& entries) {
     std::vector<unsigned char> piece(read_piece_size);
     for (const pack_entry& entry : entries) {
-        unsigned char size[8];
-        put_u64(size, entry.size);
-        if (!feed_name(writer, entry.name) || !feed(writer, size, sizeof size) ||
-            !feed_content(writer, entry, &piece))
-            return false;
+        if (!feed_entry_header(writer, entry) || !feed_content(writer, entry, &piece)) return false;
     }
-    const unsigned char end_marker[2] = {0, 0};
-    return feed(writer, end_marker, sizeof end_marker);
+    return feed(writer, archive_end_marker, sizeof archive_end_marker);
 }
 
 }  // namespace
@@ -174,7 +158,7 @@ bool write_payload(int fd, const std::vector<pack_entry>& entries, const payload
     }
     ZSTD_freeCCtx(writer.context);
     if (!ok) return false;
-    unsigned char trailer[9] = {0};
-    put_u64(trailer + 1, sizeof payload_magic + writer.frame_size + 1);
+    unsigned char trailer[payload_trailer_size];
+    put_payload_trailer(sizeof payload_magic + writer.frame_size, trailer);
     return write_all(fd, trailer, sizeof trailer);
 }

@@ -1,5 +1,4 @@
-// The payload: "QVZ", one Zstandard frame holding the archive, a zero byte,
-// and the u64 little-endian count of the bytes before that count.
+// Writes the payload (payload/archive_format.h) of the collected entries.
 #pragma once
 #include <vector>
 
