@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 third_party="$root/build/third_party"
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-          wine64 cmake ninja-build pkg-config g++ libzstd-dev zstd googletest dpkg-dev
+          wine64 cmake ninja-build pkg-config g++ libzstd-dev zstd googletest libgtest-dev dpkg-dev
           osslsigncode openssl fonts-dejavu-core python3 clang libclang-rt-14-dev imagemagick)
 
 missing=()
