@@ -120,7 +120,7 @@ echo "bench: zstd_s=${zstd_times[*]} tar_s=${tar_times[*]}" | tr ' ' ',' | sed '
     echo "bench: corpus_files=$(find "$corpus" -type f | wc -l) corpus_bytes=$(du -sb "$corpus" | cut -f1)"
     echo "bench: load_start=$load_start load_end=$(cut -d' ' -f1 /proc/loadavg)"
     echo "bench: cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs | tr ' ' '_') cores=$(nproc)"
-    echo "bench: wine=$(/usr/lib/wine/wine64 --version) zstd=$(zstd -V | grep -o 'v[0-9.]*' | head -1)"
+    echo "bench: wine=$(cmake/wine-run --version) zstd=$(zstd -V | grep -o 'v[0-9.]*' | head -1)"
 } | tee "$results/setup.txt"
 
 python3 bench/report.py "$results" docs/performance.md docs/performance.png "bash scripts/bench.sh${1:+ $1}"

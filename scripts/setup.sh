@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 third_party="$root/build/third_party"
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-          wine64 cmake ninja-build g++ libzstd-dev zstd googletest dpkg-dev
+          wine64 cmake ninja-build pkg-config g++ libzstd-dev zstd googletest libgtest-dev dpkg-dev
           osslsigncode openssl fonts-dejavu-core python3 clang libclang-rt-14-dev imagemagick)
 
 missing=()
@@ -15,12 +15,9 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 
-sources_list=/etc/apt/sources.list.d/ombrix-bookworm-src.list
 need_src=0
 [ -f "$third_party/zstd-1.5.4/lib/zstd.h" ] || need_src=1
-if [ "$need_src" = 1 ] && [ ! -f "$sources_list" ]; then
-  echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] http://deb.debian.org/debian bookworm main" > "$sources_list"
-fi
+[ "$need_src" = 0 ] || bash "$root/scripts/enable-deb-src.sh"
 
 if [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; then
   export DEBIAN_FRONTEND=noninteractive
@@ -43,10 +40,11 @@ fi
 
 # A Wine prefix of the project's own, created once.
 export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+wine_run=$root/cmake/wine-run
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating Wine prefix $WINEPREFIX"
-  WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
-  /usr/lib/wine/wineserver -w || true
+  "$wine_run" wineboot -i >/dev/null 2>&1 || true
+  "$wine_run" --server -w || true
   [ -f "$WINEPREFIX/system.reg" ] || { echo "setup: error: Wine prefix was not created" >&2; exit 1; }
 fi
 
@@ -54,9 +52,8 @@ fi
 # unhandled exception ends the process at once, as on a machine without a
 # debugger, instead of waiting for a click nobody makes.
 if [ ! -f "$WINEPREFIX/.ombrix-no-crash-dialog" ]; then
-  run() { WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 "$@" >/dev/null 2>&1; }
-  run reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f
-  run reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f || true
-  /usr/lib/wine/wineserver -w || true
+  "$wine_run" reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f >/dev/null 2>&1
+  "$wine_run" reg delete 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /f >/dev/null 2>&1 || true
+  "$wine_run" --server -w || true
   touch "$WINEPREFIX/.ombrix-no-crash-dialog"
 fi

@@ -12,7 +12,7 @@ cmake --build build/windows -j "$jobs"
 # One Wine server for the whole run, so each test program starts quickly.
 # Its helper services are started here with no standard streams: started by
 # a test instead, they would inherit CTest's output pipe and keep it open.
-/usr/lib/wine/wineserver -p >/dev/null 2>&1 || true
+cmake/wine-run --server -p >/dev/null 2>&1 || true
 cmake/wine-run cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
 status=0
 # The pure logic under AddressSanitizer and UndefinedBehaviorSanitizer, and
@@ -21,5 +21,5 @@ bash scripts/sanitize.sh || status=1
 bash scripts/fuzz.sh --smoke || status=1
 ctest --test-dir build/host --output-on-failure -j "$jobs" || status=1
 ctest --test-dir build/windows --output-on-failure -j "$jobs" || status=1
-/usr/lib/wine/wineserver -k >/dev/null 2>&1 || true
+cmake/wine-run --server -k >/dev/null 2>&1 || true
 exit $status
