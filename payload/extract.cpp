@@ -21,13 +21,28 @@ void compose_entry_path(unit16* out, const unit16* directory, const unit16* name
     append_bounded(out, name, path_capacity);
 }
 
+static const char unpack_failure[] = "Error, couldn't unpack file to target path.";
+
+// Writes all size bytes of bytes to file, or ends the process with the
+// unpack report. A write may take fewer bytes than it was given and still
+// succeed (a file size limit or a disk filling up on the way): the rest is
+// written again, so that the next write reports the system's reason. One
+// that takes nothing at all gives no reason, and reports a write fault.
+static void write_all(HANDLE file, const unsigned char* bytes, DWORD size) {
+    while (size != 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, size, &written, nullptr)) fail_with_system_error(unpack_failure, GetLastError());
+        if (written == 0 || written > size) fail_with_system_error(unpack_failure, ERROR_WRITE_FAULT);
+        bytes += written;
+        size -= written;
+    }
+}
+
 static void write_contents(HANDLE file, uint64_t size) {
     while (size != 0) {
         DWORD piece = size < copy_piece_size ? static_cast<DWORD>(size) : DWORD(copy_piece_size);
         read_payload(copy_buffer, piece);
-        DWORD written = 0;
-        if (!WriteFile(file, copy_buffer, piece, &written, nullptr))
-            fail_with_system_error("Error, couldn't unpack file to target path.", GetLastError());
+        write_all(file, copy_buffer, piece);
         size -= piece;
     }
 }
