@@ -214,10 +214,11 @@ TEST(faults, temp_folder_in_the_long_or_device_form_is_removed) {
 // The application leaves a chain of folders one unit long, far past
 // MAX_PATH, with a read-only file at its end; the parent's clean-up removes
 // it all. RELIABILITY_DEEP_TREE_LEVELS (environment, default 300) sets the
-// depth: at 1,600 the recursive walk this replaced crashed the parent on its
-// 1 MiB stack and left the folder, but Wine takes minutes to make and walk
-// such a chain (docs/reliability.md). tests/windows/remove_tree_test.cpp
-// shows the same fault quickly on a small stack.
+// depth: at 1,600 the recursive walk this replaced ran out of the parent's
+// 1 MiB stack, the parent died in its clean-up and the folder stayed, but
+// Wine takes minutes to make and walk such a chain (docs/reliability.md).
+// tests/windows/remove_tree_test.cpp shows the same fault quickly on a
+// small stack.
 TEST(faults, deep_tree_made_by_the_application_is_removed) {
     wchar_t levels_text[16] = L"300";
     GetEnvironmentVariableW(L"RELIABILITY_DEEP_TREE_LEVELS", levels_text, 16);
@@ -235,7 +236,7 @@ TEST(faults, deep_tree_made_by_the_application_is_removed) {
     EXPECT_EQ(asked, made) << r.out;
     std::vector<std::wstring> left = list_folder(folder.temp);
     EXPECT_TRUE(left.empty()) << "left " << (left.empty() ? "" : to_utf8(left[0]));
-    printf("[ figures  ] deep tree: %lu levels made and removed\n", made);
+    printf("[ figures  ] deep tree: %lu levels\n", made);
 }
 
 // A write that crosses the file size limit takes only the bytes below it

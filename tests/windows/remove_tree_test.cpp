@@ -43,21 +43,30 @@ void make_tree(const std::wstring& top) {
     ASSERT_TRUE(write_read_only(bottom + L"\\r.txt"));
 }
 
-// Runs a Unix tool (Wine starts Unix programs too) in folder.
-void run_unix_tool(const wchar_t* tool, std::wstring command_line, const std::wstring& folder) {
+// Runs a Unix tool (Wine starts Unix programs too) in folder, and waits
+// (up to 30 s) until done(folder) holds: the handle Wine gives for a Unix
+// program is signalled, with exit code 1, before the program is through.
+bool run_unix_tool(const wchar_t* tool, std::wstring command_line, const std::wstring& folder,
+                   bool (*done)(const std::wstring&)) {
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     std::wstring path = std::wstring(L"Z:\\bin\\") + tool;
     if (!CreateProcessW(path.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                         &process))
-        return;
-    // The exit code Wine reports for a Unix program is no guide: the
-    // caller checks the result.
-    WaitForSingleObject(process.hProcess, INFINITE);
+        return false;
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
+    for (int i = 0; i < 600 && !done(folder); ++i) Sleep(50);
+    return done(folder);
 }
+
+bool has_link(const std::wstring& folder) {
+    DWORD attributes = GetFileAttributesW((folder + L"\\link").c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool has_no_link(const std::wstring& folder) { return !exists(folder + L"\\link"); }
 
 // A link top\link to the folder outside beside top. Wine differs: its
 // CreateSymbolicLinkW succeeds and makes nothing, so there the link is a
@@ -67,9 +76,7 @@ bool make_folder_link(const std::wstring& top) {
     if (!running_under_wine())
         return CreateSymbolicLinkW((top + L"\\link").c_str(), L"..\\outside",
                                    SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    run_unix_tool(L"ln", L"ln -s ../outside link", top);
-    DWORD attributes = GetFileAttributesW((top + L"\\link").c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    return run_unix_tool(L"ln", L"ln -s ../outside link", top, has_link);
 }
 
 // Stack left to the walk below: what the walk and the system calls it
@@ -121,7 +128,7 @@ TEST(remove_tree, link_goes_with_the_tree_and_what_it_names_stays) {
     // error 145), so the link and its folder stay. Windows removes the link.
     if (running_under_wine()) {
         EXPECT_TRUE(exists(top + L"\\link"));
-        run_unix_tool(L"rm", L"rm link", top);
+        EXPECT_TRUE(run_unix_tool(L"rm", L"rm link", top, has_no_link));
     } else {
         EXPECT_FALSE(exists(top));
     }
