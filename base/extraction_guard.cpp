@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+// How long the main thread leaves the ending of the process to the
+// platform's default handling of a console event.
+static const DWORD default_handling_wait_ms = 1000;
+
 static SRWLOCK extraction_lock = SRWLOCK_INIT;
 static bool extraction_closed;
 
@@ -9,8 +13,9 @@ void enter_extraction_work() {
     AcquireSRWLockExclusive(&extraction_lock);
     if (!extraction_closed) return;
     ReleaseSRWLockExclusive(&extraction_lock);
-    // The console event's default handling ends the process.
-    for (;;) Sleep(INFINITE);
+    Sleep(default_handling_wait_ms);
+    // The code the default handling ends the process with.
+    ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void leave_extraction_work() {

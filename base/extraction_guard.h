@@ -7,7 +7,11 @@
 // Main thread, around the writing of one entry and around the start of the
 // child. When the console control handler has already cleaned up, the
 // process is ending: enter_extraction_work never returns, so nothing is
-// written into (or recreated in place of) the deleted directory.
+// written into (or recreated in place of) the deleted directory. The
+// platform's default handling of the event normally ends the process with
+// 0xC000013A once the handler has returned; where it does not (log-off and
+// shutdown events in some processes), this ends it with that code after a
+// short wait.
 void enter_extraction_work();
 void leave_extraction_work();
 

@@ -32,10 +32,15 @@ void fail_with_system_error(const char* message, unsigned long code) {
 
 // Paths and templates go out in the narrow encoding of the process (the ANSI
 // code page), a '?' standing for what it cannot represent; the launcher never
-// changes the runtime's locale.
+// changes the runtime's locale. Best-fit mapping stays off: it would print a
+// look-alike (l for U+0142) and show a path that differs from the real one
+// without a mark. A UTF-8 code page lacks nothing and takes neither the flag
+// nor a default character.
 static void write_narrow(FILE* stream, const unit16* text) {
     char narrow[3 * 4096 + 1];
-    int n = WideCharToMultiByte(CP_ACP, 0, text, -1, narrow, sizeof narrow, "?", nullptr);
+    bool utf8 = GetACP() == CP_UTF8;
+    int n = WideCharToMultiByte(CP_ACP, utf8 ? 0 : WC_NO_BEST_FIT_CHARS, text, -1, narrow, sizeof narrow,
+                                utf8 ? nullptr : "?", nullptr);
     if (n <= 0) {
         size_t i = 0;
         for (; text[i] != 0 && i + 1 < sizeof narrow; ++i) narrow[i] = text[i] < 0x80 ? char(text[i]) : '?';

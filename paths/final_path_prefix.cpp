@@ -21,3 +21,18 @@ void strip_final_path_prefix(unit16* path) {
         path[0] = '\\';
     }
 }
+
+void make_long_path_form(unit16* out, const unit16* path, size_t capacity) {
+    const unit16* rest = path;
+    const unit16* prefix = U16("\\\\?\\");
+    if (starts_with(path, U16("\\\\?\\"))) {
+        prefix = U16("");
+    } else if (starts_with(path, U16("\\\\.\\"))) {
+        rest = path + 4;
+    } else if (starts_with(path, U16("\\\\"))) {
+        prefix = U16("\\\\?\\UNC\\");
+        rest = path + 2;
+    }
+    copy_bounded(out, prefix, capacity);
+    append_bounded(out, rest, capacity);
+}

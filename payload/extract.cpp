@@ -23,6 +23,8 @@ void compose_entry_path(unit16* out, const unit16* directory, const unit16* name
     append_bounded(out, name, path_capacity);
 }
 
+static const char unpack_failure[] = "Error, couldn't unpack file to target path.";
+
 static bool name_target(void* context, const unit16* name) {
     compose_entry_path(target_path, static_cast<extraction*>(context)->directory, name);
     return true;
@@ -37,10 +39,20 @@ static bool create_target(void* context, uint64_t) {
     return true;
 }
 
+// A write may take fewer bytes than it was given and still succeed (a file
+// size limit or a disk filling up on the way): the rest is written again,
+// so that the next write reports the system's reason. One that takes
+// nothing at all gives no reason, and reports a write fault.
 static bool write_piece(void* context, const unsigned char* bytes, size_t n) {
-    DWORD written = 0;
-    if (!WriteFile(static_cast<extraction*>(context)->file, bytes, static_cast<DWORD>(n), &written, nullptr))
-        fail_with_system_error("Error, couldn't unpack file to target path.", GetLastError());
+    HANDLE file = static_cast<extraction*>(context)->file;
+    DWORD left = static_cast<DWORD>(n);
+    while (left != 0) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes, left, &written, nullptr)) fail_with_system_error(unpack_failure, GetLastError());
+        if (written == 0 || written > left) fail_with_system_error(unpack_failure, ERROR_WRITE_FAULT);
+        bytes += written;
+        left -= written;
+    }
     return true;
 }
 

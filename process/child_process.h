@@ -17,13 +17,15 @@ int launch_child();
 unit16* build_child_command_line();
 
 // Makes sure the child is gone (waiting up to 5 s for it after a console
-// event, then terminating it) and deletes the extraction directory once
-// extraction has started, retrying up to 20 times, 100 ms apart, while it
-// still exists. Never fails the process.
+// event, then terminating it with 0xC000013A) and deletes the extraction
+// directory once extraction has started, retrying up to 20 times, 100 ms
+// apart, while it still exists. Never fails the process.
 void cleanup_extraction();
 
 // Registered in the parent: cleans up on interrupt, break, close, log-off
-// and shutdown, then lets the platform's default handling end the process.
+// and shutdown, then lets the platform's default handling end the process
+// with 0xC000013A (the main thread does so itself shortly after, should that
+// handling not come).
 int __stdcall console_control_handler(unsigned long event);
 
 // The child's last step: adds directory (the extraction directory) to the

@@ -20,7 +20,9 @@ static bool extraction_directory_exists() {
 static void end_child() {
     HANDLE child = child_process_handle;
     if (child == nullptr) return;
-    if (WaitForSingleObject(child, child_grace_ms) != WAIT_OBJECT_0) TerminateProcess(child, 0);
+    // The code of a process ended by a console interrupt: a child ended here
+    // must not read as one that succeeded.
+    if (WaitForSingleObject(child, child_grace_ms) != WAIT_OBJECT_0) TerminateProcess(child, STATUS_CONTROL_C_EXIT);
 }
 
 static void cleanup_body() {

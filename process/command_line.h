@@ -5,8 +5,10 @@
 
 #include "base/text16.h"
 
-// Capacity of the child's command line, terminator included.
-enum { command_line_capacity = 32768 };
+// Capacity of the child's command line, terminator included: the most
+// CreateProcessW accepts, so a longer line ends in the limit abort rather
+// than in a failed start.
+enum { command_line_capacity = 32767 };
 
 // Appends argument to line (capacity units): unchanged when it holds none of
 // space, tab, line feed, vertical tab and quotation mark; otherwise quoted,

@@ -2,7 +2,12 @@
 #include "base/text16.h"
 
 // Deletes the directory and everything below it, through \\?\ paths so
-// that nothing past 260 characters stays behind. Links are removed, never
-// followed. Best effort: what can't be deleted (a file held open) stays,
-// and nothing is reported.
+// that nothing past 260 characters stays behind. directory is absolute,
+// without a trailing backslash, in the usual form (C:\dir, \\server\share\dir)
+// or already in the \\?\ or \\.\ form. Links are removed, never followed;
+// read-only files are removed too. The walk keeps its place in fixed
+// buffers, not on the thread's stack, so a tree as deep as a path can reach
+// is removed like a flat one. Best effort: what can't be deleted (a file held
+// open) stays, and nothing is reported. One caller at a time: the buffers
+// are shared.
 void remove_directory_tree(const unit16* directory);

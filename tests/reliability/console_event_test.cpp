@@ -100,14 +100,16 @@ TEST(console_event, every_ending_event_ends_the_child_and_removes_the_folder) {
     struct row {
         unsigned long event;
         DWORD child_ms;
-        DWORD expected_code;  // the child's own code, or 0 when it is terminated
+        // The child's own code, or the console interrupt's when the handler
+        // ends it: never 0, which would pass for success.
+        DWORD expected_code;
     } rows[] = {
         {CTRL_BREAK_EVENT, 300, 11},
         {CTRL_CLOSE_EVENT, 300, 12},
         {CTRL_LOGOFF_EVENT, 300, 13},
         {CTRL_SHUTDOWN_EVENT, 300, 14},
-        {CTRL_C_EVENT, 600000, 0},  // outlives the 5 s grace
-        {CTRL_C_EVENT, 0, 0},       // no child yet: still unpacking
+        {CTRL_C_EVENT, 600000, STATUS_CONTROL_C_EXIT},  // outlives the 5 s grace
+        {CTRL_C_EVENT, 0, 0},                           // no child yet: still unpacking
     };
     for (const row& c : rows) {
         parent_state state(c.child_ms, c.expected_code);
@@ -128,5 +130,24 @@ TEST(console_event, other_events_change_nothing) {
         EXPECT_EQ(FALSE, call.returned) << "event " << event;
         EXPECT_TRUE(state.folder_exists()) << "event " << event;
         EXPECT_EQ(STILL_ACTIVE, state.child_exit_code()) << "event " << event;
+    }
+}
+
+// The handler leaves the ending of the process to the platform's default
+// handling, which some processes don't get for log-off and shutdown. The
+// main thread, finding the work closed, must not wait forever: it ends the
+// process itself with the console interrupt's code. Each case runs in a
+// process of its own (a death test), as the main thread's step ends it; a
+// hang shows as the ctest timeout.
+TEST(console_event, main_thread_ends_the_process_once_the_handler_has_cleaned_up) {
+    for (unsigned long event : {CTRL_C_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+        EXPECT_EXIT(
+            {
+                handler_call call = {event};
+                call_handler(&call);
+                enter_extraction_work();
+            },
+            ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
+            << "event " << event;
     }
 }

@@ -159,3 +159,116 @@ TEST(faults, unusual_temp_folders_and_executable_folders_work) {
     }
     remove_tree(base);
 }
+
+// The launcher's abort for broken limits. Where the processor has fail-fast
+// support (Windows 8 and later, and Wine) it is the fail-fast request; where
+// it lacks it (Windows 7 and older) that request would be an access
+// violation, so the abort raises the non-continuable fatal-exit status.
+// Both ways are taken here, each in a process of its own.
+TEST(faults, abort_ends_with_its_own_status_with_or_without_fail_fast_support) {
+    const DWORD fail_fast_code = 0xC0000409;
+    bool supported = IsProcessorFeaturePresent(PF_FASTFAIL_AVAILABLE) != FALSE;
+    struct row {
+        const wchar_t* way;
+        DWORD exit_code;
+    } rows[] = {
+        {L"instruction", fail_fast_code},
+        {L"no-instruction", STATUS_FATAL_APP_EXIT},
+        {L"queried", supported ? fail_fast_code : DWORD(STATUS_FATAL_APP_EXIT)},
+    };
+    for (const row& c : rows) {
+        process_options o;
+        o.command_line = quote_command_line({beside_tests(L"fail_fast_probe"), c.way});
+        process_result r = run_process(o);
+        EXPECT_EQ(c.exit_code, r.exit_code) << to_utf8(c.way) << "\n" << describe(r);
+        // Wine differs: its debugger writes a crash report on the process's
+        // standard output for an unhandled exception; Windows writes nothing.
+        if (c.exit_code == STATUS_FATAL_APP_EXIT && running_under_wine())
+            EXPECT_NE(std::string::npos, r.out.find("Unhandled exception: 0x40000015")) << to_utf8(c.way);
+        else
+            EXPECT_EQ("", r.out) << to_utf8(c.way);
+    }
+}
+
+// A TMP in the \\?\ or \\.\ form names the same folder as the plain one:
+// the launcher unpacks there, runs, and its clean-up removes the folder at
+// once (it used to take such a path for a network one, retry for 2 s and
+// leave the folder).
+TEST(faults, temp_folder_in_the_long_or_device_form_is_removed) {
+    for (const wchar_t* prefix : {L"\\\\?\\", L"\\\\.\\"}) {
+        run_folder folder;
+        process_options o = folder.options(beside_tests(L"e2e_app"));
+        o.environment[L"TMP"] = prefix + folder.temp;
+        o.environment[L"TEMP"] = prefix + folder.temp;
+        o.environment[L"TESTAPP_EXIT"] = L"6";
+        process_result r = run_process(o);
+        EXPECT_EQ(6u, r.exit_code) << to_utf8(prefix) << "\n" << describe(r);
+        std::wstring extracted_in = parent_folder(parent_folder(report_value(read_file(folder.report_path), "module")));
+        EXPECT_TRUE(extracted_in == folder.temp || extracted_in == prefix + folder.temp)
+            << to_utf8(prefix) << ": unpacked in " << to_utf8(extracted_in);
+        std::vector<std::wstring> left = list_folder(folder.temp);
+        EXPECT_TRUE(left.empty()) << to_utf8(prefix) << ": left " << (left.empty() ? "" : to_utf8(left[0]));
+    }
+}
+
+// The application leaves a chain of folders one unit long, far past
+// MAX_PATH, with a read-only file at its end; the parent's clean-up removes
+// it all. RELIABILITY_DEEP_TREE_LEVELS (environment, default 300) sets the
+// depth: at 1,600 the recursive walk this replaced ran out of the parent's
+// 1 MiB stack, the parent died in its clean-up and the folder stayed, but
+// Wine takes minutes to make and walk such a chain (docs/reliability.md).
+// tests/windows/remove_tree_test.cpp shows the same fault quickly on a
+// small stack.
+TEST(faults, deep_tree_made_by_the_application_is_removed) {
+    wchar_t levels_text[16] = L"300";
+    GetEnvironmentVariableW(L"RELIABILITY_DEEP_TREE_LEVELS", levels_text, 16);
+    unsigned long asked = wcstoul(levels_text, nullptr, 10);
+    run_folder folder;
+    process_options o = folder.options(beside_tests(L"e2e_app"));
+    o.environment[L"TESTAPP_DEEP_TREE"] = levels_text;
+    o.environment[L"TESTAPP_EXIT"] = L"6";
+    o.timeout_ms = 600000;
+    process_result r = run_process(o);
+    EXPECT_EQ(6u, r.exit_code) << describe(r);
+    unsigned long made = r.out.compare(0, 5, "deep=") == 0 ? strtoul(r.out.c_str() + 5, nullptr, 10) : 0;
+    // Wine stops where the folder's Unix path reaches 4,096 bytes: some
+    // 1,950 levels below a short checkout path. Windows makes them all.
+    EXPECT_EQ(asked, made) << r.out;
+    std::vector<std::wstring> left = list_folder(folder.temp);
+    EXPECT_TRUE(left.empty()) << "left " << (left.empty() ? "" : to_utf8(left[0]));
+    printf("[ figures  ] deep tree: %lu levels\n", made);
+}
+
+// A write that crosses the file size limit takes only the bytes below it
+// and succeeds. Taken for the whole piece, it would lose the rest of the
+// file without a word and the application would run on a cut file; the
+// launcher writes the rest again, and that write's failure is reported.
+TEST(short_write, write_that_takes_fewer_bytes_is_not_taken_for_a_whole_one) {
+    wchar_t limit_text[32] = {};
+    GetEnvironmentVariableW(L"RELIABILITY_FILE_SIZE_LIMIT", limit_text, 32);
+    ASSERT_NE(0, limit_text[0]) << "RELIABILITY_FILE_SIZE_LIMIT is not set: run this test through "
+                                   "tests/reliability/file_size_limit.sh (ctest does)";
+    DWORD limit = wcstoul(limit_text, nullptr, 10);
+    run_folder folder;
+    {
+        // The limit is in force, and a write across it is short, not failed.
+        std::wstring probe = folder.temp + L"\\probe.bin";
+        HANDLE file = CreateFileW(probe.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        ASSERT_NE(INVALID_HANDLE_VALUE, file);
+        std::string bytes(limit + 100, 'x');
+        DWORD written = 0;
+        BOOL ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+        CloseHandle(file);
+        DeleteFileW(probe.c_str());
+        ASSERT_TRUE(ok && written == limit) << "no short write at the limit: ok " << ok << ", " << written << " of "
+                                            << bytes.size() << " bytes";
+    }
+    process_result r = run_process(folder.options(beside_tests(L"size_limited")));
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("Error, couldn't unpack file to target path\\. \\(\\[Error -?[0-9]+\\] [^\r\n]+\\)\r\n")))
+        << describe(r);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("", read_file(folder.report_path)) << "the application ran on a cut file";
+    printf("[ figures  ] short write: %s", r.err.c_str());
+}

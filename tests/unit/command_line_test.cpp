@@ -72,9 +72,18 @@ TEST(child_command_line, splitting_gives_the_arguments_back) {
 #endif
 }
 
-TEST(child_command_line_death, line_over_32767_units_aborts) {
-    std::vector<text16> arguments = {t16("app.exe"), text16(32760, 'x')};
+// CreateProcessW takes at most 32767 units, its terminator included.
+TEST(child_command_line_death, line_of_32767_units_or_more_aborts) {
+    std::vector<text16> arguments = {t16("app.exe"), text16(32767 - 8, 'x')};
     EXPECT_DEATH(build(arguments), "");
-    arguments[1] = text16(32767 - 8, 'x');
-    EXPECT_EQ(32767u, build(arguments).size());
+    arguments[1] = text16(32800, 'x');
+    EXPECT_DEATH(build(arguments), "");
+    arguments[1] = text16(32766 - 8, 'x');
+    EXPECT_EQ(32766u, build(arguments).size());
+    // The same boundary where the limit is reached inside a quoted argument.
+    arguments[1] = text16(32766 - 10, 'x');
+    arguments[1][0] = ' ';
+    EXPECT_EQ(32766u, build(arguments).size());
+    arguments[1].push_back('x');
+    EXPECT_DEATH(build(arguments), "");
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <ctype.h>
+
 #include <map>
 #include <regex>
 #include <string>
@@ -276,5 +278,67 @@ TEST(e2e, busy_folder_is_retried_then_removed_or_left_behind) {
             EXPECT_GE(elapsed, 2000u + 500u);
             Sleep(6000);
         }
+    }
+}
+
+// A path in a report shows a character the ANSI code page lacks as '?',
+// never as a look-alike that would name another path (best fit prints ł as
+// l). The character is the first of a few that this code page lacks and
+// best fit turns into a plain letter.
+TEST(e2e, report_marks_path_characters_the_code_page_lacks) {
+    auto narrow = [](const std::wstring& text, DWORD flags) {
+        char out[256] = {};
+        WideCharToMultiByte(CP_ACP, flags, text.c_str(), -1, out, sizeof out, "?", nullptr);
+        return std::string(out);
+    };
+    std::wstring lacking;
+    for (const wchar_t* candidate : {L"\x0142", L"\x0100", L"\x01ce", L"\x0111"}) {
+        std::string best_fit = narrow(candidate, 0);
+        if (narrow(candidate, WC_NO_BEST_FIT_CHARS) == "?" && best_fit.size() == 1 && isalpha(best_fit[0])) {
+            lacking = candidate;
+            break;
+        }
+    }
+    ASSERT_NE(L"", lacking) << "the ANSI code page " << GetACP() << " has all the candidate characters";
+    run_folder folder;
+    std::wstring blocker = folder.temp + L"\\not_a_folder_" + lacking;
+    ASSERT_TRUE(write_file(blocker, "x"));
+    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
+    o.environment[L"TMP"] = blocker;
+    o.environment[L"TEMP"] = blocker;
+    process_result r = run_process(o);
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    EXPECT_NE(std::string::npos, r.err.find("\\not_a_folder_?\\onefile_")) << describe(r);
+    EXPECT_EQ(std::string::npos, r.err.find("\\not_a_folder_" + narrow(lacking, 0) + "\\")) << describe(r);
+}
+
+// CreateProcessW takes a command line of at most 32767 units, its
+// terminator included. The child's line (the full executable path, then the
+// arguments) is made one unit short of that, and exactly that long, while
+// the launcher itself is started under a short name. Wine differs: it starts
+// a process with a line of 32767 units and more, where Windows refuses it
+// (error 87), so here only the launcher's own rule shows at the boundary.
+TEST(e2e, child_command_line_at_the_platform_limit) {
+    const DWORD fail_fast_code = 0xC0000409;
+    std::wstring full = quote_command_line({launcher(L"e2e_app")});
+    struct row {
+        size_t child_line_units;
+        DWORD exit_code;
+    } rows[] = {{32766, 5}, {32767, fail_fast_code}};
+    for (const row& c : rows) {
+        run_folder folder;
+        std::wstring argument(c.child_line_units - full.size() - 1, L'x');
+        process_options o = folder.options(L"e2e_app " + argument);
+        o.current_directory = test_program_directory();
+        o.environment[L"TESTAPP_EXIT"] = L"5";
+        process_result r = run_process(o);
+        EXPECT_EQ(c.exit_code, r.exit_code) << c.child_line_units << "\n" << describe(r).substr(0, 400);
+        if (c.exit_code == fail_fast_code) {
+            EXPECT_EQ("", r.out + r.err) << c.child_line_units;
+            continue;
+        }
+        report seen = parse_report(read_file(folder.report_path));
+        ASSERT_EQ(2u, seen.argv.size()) << c.child_line_units;
+        EXPECT_EQ(argument, seen.argv[1]) << c.child_line_units;
     }
 }

@@ -133,9 +133,10 @@ std::wstring make_temp_folder(const wchar_t* prefix) {
     }
 }
 
-void remove_tree(const std::wstring& path) {
-    bool long_form = path.compare(0, 4, L"\\\\?\\") == 0;
-    remove_directory_tree((long_form ? path.substr(4) : path).c_str());
+void remove_tree(const std::wstring& path) { remove_directory_tree(path.c_str()); }
+
+bool running_under_wine() {
+    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
 }
 
 std::string describe(const process_result& r) {

@@ -39,6 +39,10 @@ std::wstring make_temp_folder(const wchar_t* prefix);
 // (best effort).
 void remove_tree(const std::wstring& path);
 
+// True under Wine, for the test rows where Wine is known to differ from
+// Windows (each such row says how).
+bool running_under_wine();
+
 // Exit code and both streams of a run, for failure messages.
 std::string describe(const process_result& r);
 

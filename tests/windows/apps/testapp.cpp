@@ -9,6 +9,10 @@
 //   TESTAPP_NESTED  start this same executable again (report to
 //                   TESTAPP_NESTED_REPORT) and wait for it
 //   TESTAPP_CRASH   write through a null pointer
+//   TESTAPP_DEEP_TREE  make a chain of up to that many nested folders below
+//                   the module's folder, as deep as the platform allows, with
+//                   a read-only file at the bottom; prints "deep=N" (the
+//                   levels made) on standard output
 //   TESTAPP_EXIT    the exit code to return (decimal, -1, or 0x...)
 #include <windows.h>
 
@@ -116,6 +120,21 @@ DWORD start_and_wait(std::wstring command_line, bool wait) {
     return code;
 }
 
+// Folders one unit long make the deepest chain a path can hold.
+void make_deep_tree(const std::wstring& top, unsigned long levels) {
+    std::wstring path = top.compare(0, 4, L"\\\\?\\") == 0 ? top : L"\\\\?\\" + top;
+    unsigned long made = 0;
+    for (; made < levels; ++made) {
+        if (!CreateDirectoryW((path + L"\\d").c_str(), nullptr)) break;
+        path += L"\\d";
+    }
+    HANDLE file =
+        CreateFileW((path + L"\\r").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_READONLY, nullptr);
+    if (file != INVALID_HANDLE_VALUE) CloseHandle(file);
+    printf("deep=%lu", made);
+    fflush(stdout);
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv, const wchar_t* module_path) {
@@ -125,6 +144,11 @@ extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv, const wc
     if (!text.empty()) {
         fputws(text.c_str(), stdout);
         fflush(stdout);
+    }
+    std::wstring deep = variable(L"TESTAPP_DEEP_TREE");
+    if (!deep.empty()) {
+        std::wstring module(module_path);
+        make_deep_tree(module.substr(0, module.find_last_of(L'\\')), wcstoul(deep.c_str(), nullptr, 10));
     }
     std::wstring hold = variable(L"TESTAPP_HOLD");
     if (!hold.empty()) {
