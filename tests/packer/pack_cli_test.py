@@ -349,13 +349,16 @@ def group_determinism():
 
 
 def unprivileged_prefix():
-    """Permission bits do not stop root, so unreadable cases run as nobody."""
+    """Permission bits do not stop root, so unreadable cases run as root
+    without the capabilities that pass them by. (Not as another user: that
+    user might not reach the build tree at all, as in a chroot whose root
+    folder is private.)"""
     if os.geteuid() != 0:
         return []
     setpriv = shutil.which("setpriv")
     if not check(setpriv is not None, "refusals: running as root and setpriv is missing; cannot test unreadable files"):
         return None
-    return [setpriv, "--reuid=65534", "--regid=65534", "--clear-groups"]
+    return [setpriv, "--bounding-set=-dac_override,-dac_read_search"]
 
 
 def refusal_cases():
