@@ -23,6 +23,8 @@ set(OMBRIX_WINDOWS_SOURCES
     process/cleanup.cpp
     process/remove_tree.cpp
     process/run_application.cpp
+    process/run_mark.cpp
+    process/sweep_abandoned.cpp
 )
 
 set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)

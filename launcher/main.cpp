@@ -10,11 +10,13 @@
 #include "base/launcher_state.h"
 #include "launcher/role.h"
 #include "paths/exe_path.h"
+#include "paths/extraction_template.h"
 #include "paths/template_expand.h"
 #include "payload/entry_name.h"
 #include "payload/extract.h"
 #include "payload/read_payload.h"
 #include "process/child_process.h"
+#include "process/run_mark.h"
 
 // Arguments reach the application exactly as typed: no wildcard expansion
 // by the runtime's start-up.
@@ -22,15 +24,15 @@ extern "C" {
 int _dowildcard = 0;
 }
 
-static const unit16 extraction_template[] = U16("{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}");
-
 static unit16 entry_name[entry_name_capacity];
 static unit16 application_module_path[path_capacity];
 
 // A failed expansion is reported before the full-path step: that step
 // aborts on the partial (often empty) text, and the user would see no
-// message at all.
+// message at all. A second computation (a child turned parent) leaves
+// nothing of the first behind the text.
 static void compute_extraction_directory() {
+    for (unit16& unit : extraction_directory) unit = 0;
     if (!expand_path_template(extraction_directory, extraction_template, path_capacity))
         fail_template_expansion(extraction_template);
     make_path_absolute(extraction_directory);
@@ -47,13 +49,22 @@ static void open_archive_at_first_entry() {
     compose_entry_path(application_module_path, extraction_directory, entry_name);
 }
 
+// The mark is made before the folder exists, so the folder never looks
+// abandoned while this run lives. A mark that can't be made is reported
+// once the first entry has shown whether the folder itself can be written:
+// where it can't (an unusable TEMP), that entry's report names the path.
 static int run_parent() {
     if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
         fail_with_message("Error, failed to register signal handler.");
     open_archive_at_first_entry();
-    do {
-        extract_entry(extraction_directory, entry_name);
-    } while (read_entry_name(entry_name));
+    bool marked = mark_run(extraction_directory);
+    extract_entry(extraction_directory, entry_name);
+    if (!marked) {
+        unit16 mark_path[path_capacity];
+        compose_run_mark_path(mark_path, extraction_directory);
+        fail_open_for_writing(mark_path);
+    }
+    while (read_entry_name(entry_name)) extract_entry(extraction_directory, entry_name);
     release_payload();
     return launch_child();
 }
@@ -72,7 +83,13 @@ static int run_child() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetDllDirectoryW(L"");
     launcher_role role = detect_role();
-    if (role == role_parent) reset_handoff_variables();
-    compute_extraction_directory();
+    if (role == role_child) {
+        compute_extraction_directory();
+        if (!joins_parent_run(extraction_directory)) role = role_parent;
+    }
+    if (role == role_parent) {
+        reset_handoff_variables();
+        compute_extraction_directory();
+    }
     return role == role_parent ? run_parent() : run_child();
 }

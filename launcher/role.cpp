@@ -9,6 +9,7 @@
 #include "base/buffer_fill.h"
 #include "base/handoff_env.h"
 #include "paths/exe_path.h"
+#include "process/run_mark.h"
 
 // The parent's executable path, in its resolved form.
 enum { parent_path_capacity = 2048 };
@@ -59,6 +60,12 @@ launcher_role detect_role() {
     bool same = alive && is_same_executable(process);
     CloseHandle(process);
     return same ? role_child : role_parent;
+}
+
+bool joins_parent_run(const unit16* directory) {
+    unit16* value = get_environment_value(OMBRIX_ONEFILE_PARENT);
+    long id = 0;
+    return value != nullptr && parse_parent_id(value, &id) && join_run(directory, static_cast<uint32_t>(id));
 }
 
 void reset_handoff_variables() {

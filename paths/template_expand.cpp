@@ -15,25 +15,6 @@ enum { placeholder_name_capacity = 1024 };
 // Enough for any decimal 64-bit number and its sign.
 enum { number_capacity = 24 };
 
-enum placeholder {
-    placeholder_temp,
-    placeholder_program,
-    placeholder_program_base,
-    placeholder_program_dir,
-    placeholder_pid,
-    placeholder_home,
-    placeholder_cache_dir,
-    placeholder_company,
-    placeholder_product,
-    placeholder_version,
-    placeholder_file_version,
-    placeholder_product_version,
-    placeholder_random,
-    placeholder_time_us,
-    placeholder_time,
-    placeholder_unknown,
-};
-
 static const char* const placeholder_names[] = {
     "TEMP",    "PROGRAM", "PROGRAM_BASE", "PROGRAM_DIR",  "PID",
     "HOME",    "CACHE_DIR", "COMPANY",    "PRODUCT",      "VERSION",
@@ -49,7 +30,7 @@ static bool equal_ignoring_case(const unit16* name, const char* known) {
     return *name == 0;
 }
 
-static placeholder find_placeholder(const unit16* name) {
+placeholder find_placeholder(const unit16* name) {
     for (int i = 0; i < placeholder_unknown; ++i) {
         if (equal_ignoring_case(name, placeholder_names[i])) return static_cast<placeholder>(i);
     }

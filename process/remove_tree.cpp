@@ -1,13 +1,15 @@
 #include "process/remove_tree.h"
 
+#include <stdlib.h>
 #include <windows.h>
 
 // The longest path the system accepts in the \\?\ form.
 enum { long_path_capacity = 32768 };
 
-static unit16 tree_path[long_path_capacity];
-
-static void remove_below(size_t length) {
+// tree_path holds the directory's \\?\ path (length units) and room for
+// long_path_capacity units; each call has its own, so that a sweep on
+// another thread and the clean-up may delete at the same time.
+static void remove_below(unit16* tree_path, size_t length) {
     if (length + 3 >= long_path_capacity) return;
     append_bounded(tree_path, U16("\\*"), long_path_capacity);
     WIN32_FIND_DATAW found;
@@ -27,7 +29,7 @@ static void remove_below(size_t length) {
         bool is_directory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
                             (found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
         if (is_directory) {
-            remove_below(text16_length(tree_path));
+            remove_below(tree_path, text16_length(tree_path));
             RemoveDirectoryW(tree_path);
         } else if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
             RemoveDirectoryW(tree_path);
@@ -42,10 +44,13 @@ static void remove_below(size_t length) {
 }
 
 void remove_directory_tree(const unit16* directory) {
+    unit16* tree_path = static_cast<unit16*>(malloc(long_path_capacity * sizeof(unit16)));
+    if (tree_path == nullptr) return;
     // C:\dir becomes \\?\C:\dir and \\server\share\dir \\?\UNC\server\share\dir.
     bool unc = directory[0] == '\\' && directory[1] == '\\';
     copy_bounded(tree_path, unc ? U16("\\\\?\\UNC") : U16("\\\\?\\"), long_path_capacity);
     append_bounded(tree_path, unc ? directory + 1 : directory, long_path_capacity);
-    remove_below(text16_length(tree_path));
+    remove_below(tree_path, text16_length(tree_path));
     RemoveDirectoryW(tree_path);
+    free(tree_path);
 }
