@@ -7,6 +7,7 @@
 #include "base/fail_fast.h"
 #include "base/handoff_env.h"
 #include "paths/image_texts.h"
+#include "paths/placeholder.h"
 #include "paths/random_text.h"
 #include "paths/template_platform.h"
 
@@ -14,28 +15,6 @@
 enum { placeholder_name_capacity = 1024 };
 // Enough for any decimal 64-bit number and its sign.
 enum { number_capacity = 24 };
-
-static const char* const placeholder_names[] = {
-    "TEMP",    "PROGRAM", "PROGRAM_BASE", "PROGRAM_DIR",  "PID",
-    "HOME",    "CACHE_DIR", "COMPANY",    "PRODUCT",      "VERSION",
-    "FILE_VERSION", "PRODUCT_VERSION", "RANDOM", "TIME_US", "TIME",
-};
-
-static unit16 fold_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
-
-static bool equal_ignoring_case(const unit16* name, const char* known) {
-    for (; *known != 0; ++name, ++known) {
-        if (fold_ascii(*name) != unit16(*known)) return false;
-    }
-    return *name == 0;
-}
-
-placeholder find_placeholder(const unit16* name) {
-    for (int i = 0; i < placeholder_unknown; ++i) {
-        if (equal_ignoring_case(name, placeholder_names[i])) return static_cast<placeholder>(i);
-    }
-    return placeholder_unknown;
-}
 
 static void widen_number(unit16* out, const char* digits) {
     size_t i = 0;

@@ -6,30 +6,6 @@
 
 #include "base/text16.h"
 
-// The placeholders a template may hold, in the order of their names.
-enum placeholder {
-    placeholder_temp,
-    placeholder_program,
-    placeholder_program_base,
-    placeholder_program_dir,
-    placeholder_pid,
-    placeholder_home,
-    placeholder_cache_dir,
-    placeholder_company,
-    placeholder_product,
-    placeholder_version,
-    placeholder_file_version,
-    placeholder_product_version,
-    placeholder_random,
-    placeholder_time_us,
-    placeholder_time,
-    placeholder_unknown,
-};
-
-// The placeholder called name (letters in either case), or
-// placeholder_unknown.
-placeholder find_placeholder(const unit16* name);
-
 // Expands template_text into output (capacity units, terminator included).
 // True when the whole template was expanded. False, with output holding the
 // text produced so far, when a placeholder name is unknown or empty, a
@@ -41,6 +17,8 @@ placeholder find_placeholder(const unit16* name);
 // there, so a child with the parent's environment expands the same text.
 bool expand_path_template(unit16* output, const unit16* template_text, size_t capacity);
 
-// Appends the microseconds within the second of a FILETIME count as six
-// digits ("%06ld" of count / 10 % 1000000) into out (7 units).
+// Appends the microseconds within the second of a FILETIME count as
+// time_us_digits digits ("%06ld" of count / 10 % 1000000) into out (7
+// units).
+enum { time_us_digits = 6 };
 void format_time_us(int64_t filetime, unit16* out);

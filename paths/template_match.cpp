@@ -1,5 +1,6 @@
 #include "paths/template_match.h"
 
+#include "paths/placeholder.h"
 #include "paths/random_text.h"
 #include "paths/template_expand.h"
 
@@ -7,8 +8,6 @@
 enum { placeholder_name_capacity = 16 };
 // A process id is a 32-bit number written without leading zeros.
 enum { pid_digits_most = 10 };
-// format_time_us writes the microseconds within a second: six digits.
-enum { time_us_digits = 6 };
 
 static bool is_digit(unit16 c) { return c >= '0' && c <= '9'; }
 

@@ -6,22 +6,21 @@
 #include "base/launcher_state.h"
 #include "process/run_mark_text.h"
 
-enum mark_opening_kind { open_as_parent, open_as_member, open_as_own_claim, open_as_sweeper };
-
 struct mark_opening {
     DWORD access;
     DWORD share;
     DWORD disposition;
 };
 
-// The one table of who opens the mark how. The system refuses an opening
-// whose access another handle does not share, or whose sharing leaves out
-// another handle's access. So: members (child, and the processes the
-// application starts from this executable) share read and write with each
-// other and with the parent, never delete; the parent's own claim asks for
-// delete, which its own handle shares and a member's does not; a sweeper
-// shares nothing, so any handle at all keeps it out, and while it holds its
-// claim nobody can join.
+// The one table of who opens the mark how, in the order of
+// run_mark_opening. The system refuses an opening whose access another
+// handle does not share, or whose sharing leaves out another handle's
+// access. So: members (the child, and the processes the application starts
+// from this executable) share read and write with each other and with the
+// parent, never delete; the parent's own claim asks for delete, which its
+// own handle shares and a member's does not; a sweeper shares nothing, so
+// any handle at all keeps it out, and while it holds its claim nobody can
+// join.
 static const mark_opening mark_openings[] = {
     {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, CREATE_NEW},
     {GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING},
@@ -35,8 +34,8 @@ static const mark_opening mark_openings[] = {
 static HANDLE held_mark;
 static bool run_marked;
 
-static HANDLE open_mark(const unit16* path, mark_opening_kind kind) {
-    const mark_opening& o = mark_openings[kind];
+void* open_run_mark(const unit16* path, run_mark_opening opening) {
+    const mark_opening& o = mark_openings[opening];
     HANDLE mark = CreateFileW(path, o.access, o.share, nullptr, o.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     return mark == INVALID_HANDLE_VALUE ? nullptr : mark;
 }
@@ -77,7 +76,7 @@ bool mark_run(const unit16* directory) {
     char text[run_mark_text_capacity];
     size_t n = format_run_mark(text, GetCurrentProcessId(), created);
     enter_extraction_work();
-    HANDLE mark = open_mark(path, open_as_parent);
+    HANDLE mark = open_run_mark(path, open_as_parent);
     DWORD written = 0;
     bool marked = mark != nullptr && WriteFile(mark, text, static_cast<DWORD>(n), &written, nullptr) && written == n;
     if (marked) {
@@ -101,7 +100,7 @@ bool join_run(const unit16* directory, uint32_t parent_id) {
     if (!known) return false;
     unit16 path[path_capacity];
     compose_run_mark_path(path, directory);
-    HANDLE mark = open_mark(path, open_as_member);
+    HANDLE mark = open_run_mark(path, open_as_member);
     if (mark == nullptr) return false;
     // Held first, then the folder looked at: from now on nobody removes it.
     char text[run_mark_text_capacity];
@@ -120,7 +119,7 @@ bool claim_own_run(const unit16* directory) {
     if (held_mark == nullptr) return false;
     unit16 path[path_capacity];
     compose_run_mark_path(path, directory);
-    HANDLE claim = open_mark(path, open_as_own_claim);
+    HANDLE claim = open_run_mark(path, open_as_own_claim);
     CloseHandle(held_mark);
     held_mark = claim;
     return claim != nullptr;
@@ -133,7 +132,7 @@ void release_own_run(const unit16* directory) {
 }
 
 void* claim_abandoned_run(const unit16* mark_path) {
-    HANDLE claim = open_mark(mark_path, open_as_sweeper);
+    HANDLE claim = open_run_mark(mark_path, open_as_sweeper);
     if (claim == nullptr) return nullptr;
     char text[run_mark_text_capacity];
     if (is_launcher_run_mark(text, read_mark(claim, text))) return claim;

@@ -11,6 +11,19 @@
 
 #include "base/text16.h"
 
+// Who opens a mark, and so how (the one table is in run_mark.cpp).
+enum run_mark_opening {
+    open_as_parent,     // creates it; reads and writes; shares all
+    open_as_member,     // child and later processes of the run: reads; shares read and write
+    open_as_own_claim,  // the parent's clean-up: reads, deletes; shares all
+    open_as_sweeper,    // reads, deletes; shares nothing
+};
+
+// Opens the mark at path as opening says; null on failure, with the
+// system's error for GetLastError (a sharing violation while someone holds
+// it in a way that excludes this opening).
+void* open_run_mark(const unit16* path, run_mark_opening opening);
+
 // The mark's path: directory's path with run_mark_suffix appended, into out
 // (path_capacity units); overflow aborts.
 void compose_run_mark_path(unit16* out, const unit16* directory);

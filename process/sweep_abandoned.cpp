@@ -15,10 +15,15 @@ static const int runs_per_start = 8;
 static const ULONGLONG sweep_budget_ms = 5000;
 // How long a parent whose child has ended waits for the sweep to stop.
 static const DWORD sweep_join_ms = 200;
+// How long the sweep leaves the child's start alone. Where background mode
+// is refused (Wine), deleting beside the starting child costs it time; and
+// on Windows, too, the child's first reads meet no deletes in the same
+// folder. A child that ends sooner still gives the sweep its one run.
+static const DWORD sweep_delay_ms = 500;
 
 struct sweep {
     unit16 folder[path_capacity];  // where the runs unpack, no trailing backslash
-    volatile LONG stop;
+    HANDLE stop;                   // an event, set when the parent asks the sweep to stop
 };
 
 // The sweep this parent started, for the main thread to stop.
@@ -74,6 +79,7 @@ static DWORD WINAPI sweep_main(void* parameter) {
     // priority is the next best thing.
     if (!SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN))
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+    WaitForSingleObject(s->stop, sweep_delay_ms);
     unit16 pattern[path_capacity];
     compose_search_pattern(pattern, s->folder);
     WIN32_FIND_DATAW found;
@@ -84,8 +90,8 @@ static DWORD WINAPI sweep_main(void* parameter) {
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !is_run_mark_name(found.cFileName)) continue;
         if (clear_abandoned_run(s->folder, found.cFileName)) ++cleared;
-    } while (s->stop == 0 && cleared < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
-             FindNextFileW(search, &found));
+    } while (cleared < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
+             (cleared == 0 || WaitForSingleObject(s->stop, 0) == WAIT_TIMEOUT) && FindNextFileW(search, &found));
     FindClose(search);
     return 0;
 }
@@ -93,11 +99,13 @@ static DWORD WINAPI sweep_main(void* parameter) {
 void start_sweeping_abandoned(const unit16* extraction_directory) {
     sweep* s = static_cast<sweep*>(calloc(1, sizeof(sweep)));
     if (s == nullptr) return;
+    s->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     copy_bounded(s->folder, extraction_directory, path_capacity);
     unit16* last = find_last_unit(s->folder, '\\');
     if (last != nullptr) *last = 0;
-    HANDLE thread = last != nullptr ? CreateThread(nullptr, 0, sweep_main, s, 0, nullptr) : nullptr;
+    HANDLE thread = last != nullptr && s->stop != nullptr ? CreateThread(nullptr, 0, sweep_main, s, 0, nullptr) : nullptr;
     if (thread == nullptr) {
+        if (s->stop != nullptr) CloseHandle(s->stop);
         free(s);
         return;
     }
@@ -107,7 +115,7 @@ void start_sweeping_abandoned(const unit16* extraction_directory) {
 
 void stop_sweeping_abandoned() {
     if (sweep_thread == nullptr) return;
-    InterlockedExchange(&started_sweep->stop, 1);
+    SetEvent(started_sweep->stop);
     WaitForSingleObject(sweep_thread, sweep_join_ms);
     CloseHandle(sweep_thread);
     sweep_thread = nullptr;
