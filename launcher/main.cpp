@@ -85,7 +85,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     launcher_role role = detect_role();
     if (role == role_child) {
         compute_extraction_directory();
-        if (!joins_parent_run(extraction_directory)) role = role_parent;
+        if (!keeps_child_role(extraction_directory)) role = role_parent;
     }
     if (role == role_parent) {
         reset_handoff_variables();

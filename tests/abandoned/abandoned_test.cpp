@@ -125,6 +125,39 @@ TEST(abandoned, a_process_started_from_the_same_executable_keeps_the_folder_past
         DeleteFileW((folder.report_path + extra).c_str());
 }
 
+TEST(abandoned, a_child_that_cannot_hold_the_mark_still_runs_from_the_folder_its_parent_made) {
+    // Something else (a scanner, say) opens the run's mark for deleting,
+    // sharing everything, while the parent unpacks: the child's opening,
+    // which shares no delete, fails. The child its parent started must still
+    // run as a child; unpacking again would, where that happened to every
+    // child, start processes without end.
+    run_folder folder;
+    process_options o = folder.options(beside_tests(L"slow_unpack"));
+    o.environment[L"TESTAPP_EXIT"] = L"9";
+    std::atomic<DWORD> parent{0};
+    o.started_id = &parent;
+    process_result r;
+    std::thread launch([&r, o] { r = run_process(o); });
+    HANDLE blocker = INVALID_HANDLE_VALUE;
+    for (ULONGLONG start = GetTickCount64(); blocker == INVALID_HANDLE_VALUE && GetTickCount64() - start < wait_limit_ms;
+         Sleep(1)) {
+        for (const std::wstring& name : list_entries(folder.temp, false)) {
+            blocker = CreateFileW((folder.temp + L"\\" + name).c_str(), GENERIC_READ | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        }
+    }
+    launch.join();
+    EXPECT_NE(INVALID_HANDLE_VALUE, blocker) << "the mark never appeared";
+    if (blocker != INVALID_HANDLE_VALUE) CloseHandle(blocker);
+    EXPECT_EQ(9u, r.exit_code) << describe(r);
+    std::string report = read_file(folder.report_path);
+    EXPECT_EQ(std::to_wstring(parent), report_value(report, "OMBRIX_ONEFILE_PARENT"))
+        << "the child unpacked again as a parent of its own";
+    std::vector<std::wstring> left = list_folder(folder.temp);
+    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : to_utf8(left[0]));
+}
+
 TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {
     run_folder folder;
     std::wstring genuine = make_abandoned_run(folder);
