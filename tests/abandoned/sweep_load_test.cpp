@@ -148,12 +148,19 @@ TEST(sweep_load, a_hundred_abandoned_folders_go_over_a_series_of_starts) {
     std::set<std::wstring> abandoned = make_abandoned_runs(sweeping, abandoned_in_series);
     ASSERT_EQ(static_cast<size_t>(abandoned_in_series), abandoned.size()) << "abandoned runs not made";
     // Starts beside the abandoned runs and starts in an empty folder, in
-    // turn, so that both meet the same machine.
+    // turn and each first every other time, so that both meet the same
+    // machine.
     std::vector<double> with_run_code, without_run_code, with_total, without_total;
     int starts = 0;
     for (; starts < series_start_limit && runs_left(sweeping, abandoned) > 0; ++starts) {
-        timed_start with = time_start(sweeping, starts % 256, 1000);
-        timed_start without = time_start(quiet, starts % 256, 1000);
+        timed_start with, without;
+        if (starts % 2 == 0) {
+            with = time_start(sweeping, starts % 256, 1000);
+            without = time_start(quiet, starts % 256, 1000);
+        } else {
+            without = time_start(quiet, starts % 256, 1000);
+            with = time_start(sweeping, starts % 256, 1000);
+        }
         EXPECT_EQ(static_cast<DWORD>(starts % 256), with.exit_code);
         EXPECT_EQ(static_cast<DWORD>(starts % 256), without.exit_code);
         size_t left = runs_left(sweeping, abandoned);
@@ -184,8 +191,14 @@ TEST(sweep_load, a_child_that_ends_at_once_keeps_its_parent_waiting_briefly) {
     ASSERT_EQ(static_cast<size_t>(short_runs_abandoned), abandoned.size()) << "abandoned runs not made";
     std::vector<double> with_total, without_total;
     for (int i = 0; i < short_starts; ++i) {
-        timed_start with = time_start(sweeping, i, 0);
-        timed_start without = time_start(quiet, i, 0);
+        timed_start with, without;
+        if (i % 2 == 0) {
+            with = time_start(sweeping, i, 0);
+            without = time_start(quiet, i, 0);
+        } else {
+            without = time_start(quiet, i, 0);
+            with = time_start(sweeping, i, 0);
+        }
         EXPECT_EQ(static_cast<DWORD>(i), with.exit_code);
         EXPECT_EQ(static_cast<DWORD>(i), without.exit_code);
         with_total.push_back(with.total_ms);
