@@ -240,7 +240,7 @@ def group_refusals(a):
     cut_ico = write("cut.ico", bytes([0, 0, 1, 0, 1, 0]) + bytes([16, 16, 0, 0, 1, 0, 32, 0]) +
                     struct.pack("<II", 1000, 22))
     kit_without_rc = fresh_dir(os.path.join(scratch, "kit"))
-    for name in ["libombrix_launcher.a", "libzstd_decoder.a", "launcher.manifest", "ombrix.ico"]:
+    for name in ["libombrix_launcher.a", "libzstd_decoder.a", "launcher_main.o", "launcher.manifest", "ombrix.ico"]:
         shutil.copy(os.path.join(a.kit, name), kit_without_rc)
     app = [a.testapp]
     cases = [
