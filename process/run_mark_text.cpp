@@ -36,9 +36,5 @@ bool is_run_mark_name(const unit16* name) {
     unit16 folder_name[name_capacity];
     for (size_t i = 0; i < length - suffix_length; ++i) folder_name[i] = name[i];
     folder_name[length - suffix_length] = 0;
-    const unit16* leaf = extraction_template;
-    for (const unit16* p = extraction_template; *p != 0; ++p) {
-        if (*p == '\\') leaf = p + 1;
-    }
-    return name_fits_template(folder_name, leaf);
+    return name_fits_template(folder_name, extraction_template_leaf());
 }

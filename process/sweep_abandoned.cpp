@@ -36,10 +36,7 @@ static HANDLE sweep_thread;
 static void compose_search_pattern(unit16* out, const unit16* folder) {
     copy_bounded(out, folder, path_capacity);
     append_bounded(out, U16("\\"), path_capacity);
-    const unit16* leaf = extraction_template;
-    for (const unit16* p = extraction_template; *p != 0; ++p) {
-        if (*p == '\\') leaf = p + 1;
-    }
+    const unit16* leaf = extraction_template_leaf();
     size_t n = text16_length(out);
     for (const unit16* p = leaf; *p != 0 && *p != '{' && n + 1 < path_capacity; ++p) out[n++] = *p;
     out[n] = 0;

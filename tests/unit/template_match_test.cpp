@@ -4,18 +4,6 @@
 #include "paths/template_match.h"
 #include "test_text.h"
 
-namespace {
-
-const unit16* extraction_leaf() {
-    const unit16* leaf = extraction_template;
-    for (const unit16* p = extraction_template; *p != 0; ++p) {
-        if (*p == '\\') leaf = p + 1;
-    }
-    return leaf;
-}
-
-}  // namespace
-
 TEST(template_match, only_names_the_extraction_template_can_give_fit_it) {
     struct row {
         const char* name;
@@ -39,7 +27,7 @@ TEST(template_match, only_names_the_extraction_template_can_give_fit_it) {
         {"", false},
     };
     for (const row& c : rows) {
-        EXPECT_EQ(c.fits, name_fits_template(t16(c.name).c_str(), extraction_leaf())) << c.name;
+        EXPECT_EQ(c.fits, name_fits_template(t16(c.name).c_str(), extraction_template_leaf())) << c.name;
     }
 }
 
