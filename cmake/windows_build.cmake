@@ -23,6 +23,8 @@ set(OMBRIX_WINDOWS_SOURCES
     process/cleanup.cpp
     process/remove_tree.cpp
     process/run_application.cpp
+    process/run_mark.cpp
+    process/sweep_abandoned.cpp
 )
 
 set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)
@@ -71,7 +73,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
 
 add_subdirectory(tests/windows)
-foreach(optional tests/reliability tests/packaging tests/install bench/windows examples)
+foreach(optional tests/reliability tests/abandoned tests/packaging tests/install bench/windows examples)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
         add_subdirectory(${optional})
     endif()

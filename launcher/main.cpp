@@ -10,11 +10,13 @@
 #include "base/launcher_state.h"
 #include "launcher/role.h"
 #include "paths/exe_path.h"
+#include "paths/extraction_template.h"
 #include "paths/template_expand.h"
 #include "payload/entry_name.h"
 #include "payload/extract.h"
 #include "payload/read_payload.h"
 #include "process/child_process.h"
+#include "process/run_mark.h"
 
 // Arguments reach the application exactly as typed: no wildcard expansion
 // by the runtime's start-up.
@@ -22,15 +24,15 @@ extern "C" {
 int _dowildcard = 0;
 }
 
-static const unit16 extraction_template[] = U16("{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}");
-
 static unit16 entry_name[entry_name_capacity];
 static unit16 application_module_path[path_capacity];
 
 // A failed expansion is reported before the full-path step: that step
 // aborts on the partial (often empty) text, and the user would see no
-// message at all.
+// message at all. A second computation (a child turned parent) leaves
+// nothing of the first behind the text.
 static void compute_extraction_directory() {
+    for (unit16& unit : extraction_directory) unit = 0;
     if (!expand_path_template(extraction_directory, extraction_template, path_capacity))
         fail_template_expansion(extraction_template);
     make_path_absolute(extraction_directory);
@@ -42,11 +44,25 @@ static void open_archive() {
     extraction_started = true;
 }
 
+static bool run_marked;
+
+// The mark is made before the folder exists, so the folder never looks
+// abandoned while this run lives. A mark that can't be made is reported
+// once the first entry has shown whether the folder itself can be written:
+// where it can't (an unusable TEMP), that entry's report names the path.
+static void report_unmarked_run() {
+    if (run_marked) return;
+    unit16 mark_path[path_capacity];
+    compose_run_mark_path(mark_path, extraction_directory);
+    fail_open_for_writing(mark_path);
+}
+
 static int run_parent() {
     if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
         fail_with_message("Error, failed to register signal handler.");
     open_archive();
-    extract_archive(extraction_directory);
+    run_marked = mark_run(extraction_directory);
+    extract_archive(extraction_directory, report_unmarked_run);
     release_payload();
     return launch_child();
 }
@@ -68,7 +84,13 @@ static int run_child() {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetDllDirectoryW(L"");
     launcher_role role = detect_role();
-    if (role == role_parent) reset_handoff_variables();
-    compute_extraction_directory();
+    if (role == role_child) {
+        compute_extraction_directory();
+        if (!keeps_child_role(extraction_directory)) role = role_parent;
+    }
+    if (role == role_parent) {
+        reset_handoff_variables();
+        compute_extraction_directory();
+    }
     return role == role_parent ? run_parent() : run_child();
 }

@@ -5,10 +5,12 @@
 #include <wchar.h>
 #include <windows.h>
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include "base/buffer_fill.h"
 #include "base/handoff_env.h"
 #include "paths/exe_path.h"
+#include "process/run_mark.h"
 
 // The parent's executable path, in its resolved form.
 enum { parent_path_capacity = 2048 };
@@ -59,6 +61,47 @@ launcher_role detect_role() {
     bool same = alive && is_same_executable(process);
     CloseHandle(process);
     return same ? role_child : role_parent;
+}
+
+static bool creation_time(HANDLE process, ULONGLONG* created) {
+    FILETIME creation, exit, kernel, user;
+    if (!GetProcessTimes(process, &creation, &exit, &kernel, &user)) return false;
+    *created = (ULONGLONG(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
+    return true;
+}
+
+// True only when the system shows that the process parent_id did not start
+// this one: another process is recorded as its creator, or parent_id is
+// younger than this process (an id handed on after the creator ended).
+// When it can't tell, false.
+static bool started_elsewhere(DWORD parent_id) {
+    HANDLE parent = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parent_id);
+    ULONGLONG parent_created = 0, own_created = 0;
+    bool known = parent != nullptr && creation_time(parent, &parent_created) &&
+                 creation_time(GetCurrentProcess(), &own_created);
+    if (parent != nullptr) CloseHandle(parent);
+    if (known && parent_created > own_created) return true;
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    DWORD self = GetCurrentProcessId();
+    bool elsewhere = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (entry.th32ProcessID != self) continue;
+        elsewhere = entry.th32ParentProcessID != parent_id;
+        break;
+    }
+    CloseHandle(snapshot);
+    return elsewhere;
+}
+
+bool keeps_child_role(const unit16* directory) {
+    unit16* value = get_environment_value(OMBRIX_ONEFILE_PARENT);
+    long id = 0;
+    if (value == nullptr || !parse_parent_id(value, &id)) return false;
+    DWORD parent = static_cast<DWORD>(id);
+    return join_run(directory, parent) || !started_elsewhere(parent);
 }
 
 void reset_handoff_variables() {

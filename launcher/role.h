@@ -1,5 +1,6 @@
 // Which of the two processes of the launcher this one is.
 #pragma once
+#include "base/text16.h"
 
 enum launcher_role { role_parent, role_child };
 
@@ -7,6 +8,16 @@ enum launcher_role { role_parent, role_child };
 // this executable (both paths compared in their resolved form), parent
 // otherwise. Every failure on the way silently gives the parent role.
 launcher_role detect_role();
+
+// Child's check once it has computed its extraction directory: true when
+// directory is a folder of the run whose parent OMBRIX_ONEFILE_PARENT names
+// (this process then holds it as a member of that run), or when that parent
+// started this process itself. False otherwise, as for a process that kept
+// an earlier run's variables while a new process of this executable got
+// that parent's id: it must be a parent. A child its parent started never
+// turns parent, so a mark that can't be held (a scanner holding it, a file
+// system without share modes) never makes every child unpack again.
+bool keeps_child_role(const unit16* directory);
 
 // Parent's step before it expands the extraction template: removes the
 // generated hand-off values it may have inherited and stores its own

@@ -26,3 +26,10 @@ void random_text_from_seed(uint32_t seed, unit16* out) {
     }
     out[n] = 0;
 }
+
+bool is_random_text_unit(unit16 c) {
+    for (const char* p = alphabet; *p != 0; ++p) {
+        if (c == static_cast<unit16>(*p)) return true;
+    }
+    return false;
+}

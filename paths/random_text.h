@@ -15,3 +15,6 @@ uint32_t random_seed(uint64_t counter, uint32_t process_id, uint64_t counter_add
 // of the URL-safe base64 alphabet, no padding, then a terminator
 // (out holds 12 units).
 void random_text_from_seed(uint32_t seed, unit16* out);
+
+// True when c is a character random_text_from_seed can write.
+bool is_random_text_unit(unit16 c);

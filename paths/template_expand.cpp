@@ -14,15 +14,6 @@
 // Enough for any decimal 64-bit number and its sign.
 enum { number_capacity = 24 };
 
-static unit16 fold_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
-
-static bool equal_ignoring_case(const unit16* name, const char* known) {
-    for (; *known != 0; ++name, ++known) {
-        if (fold_ascii(*name) != unit16(*known)) return false;
-    }
-    return *name == 0;
-}
-
 static void widen_number(unit16* out, const char* digits) {
     size_t i = 0;
     for (; digits[i] != 0; ++i) out[i] = static_cast<unit16>(digits[i]);
@@ -43,7 +34,7 @@ static void append_program(unit16* output, size_t capacity) {
 
 static void remove_exe_suffix(unit16* appended) {
     size_t n = text16_length(appended);
-    if (n >= 4 && equal_ignoring_case(appended + n - 4, ".EXE")) appended[n - 4] = 0;
+    if (n >= 4 && equal_ignoring_case(appended + n - 4, 4, ".EXE")) appended[n - 4] = 0;
 }
 
 static void cut_at_last_backslash(unit16* appended) {

@@ -17,6 +17,8 @@
 // there, so a child with the parent's environment expands the same text.
 bool expand_path_template(unit16* output, const unit16* template_text, size_t capacity);
 
-// Appends the microseconds within the second of a FILETIME count as six
-// digits ("%06ld" of count / 10 % 1000000) into out (7 units).
+// Appends the microseconds within the second of a FILETIME count as
+// time_us_digits digits ("%06ld" of count / 10 % 1000000) into out (7
+// units).
+enum { time_us_digits = 6 };
 void format_time_us(int64_t filetime, unit16* out);

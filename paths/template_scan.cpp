@@ -12,17 +12,17 @@ const char* placeholder_name(placeholder which) {
 
 static unit16 fold_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
 
-static bool name_matches(const unit16* name, size_t length, const char* known) {
+bool equal_ignoring_case(const unit16* text, size_t length, const char* upper) {
     size_t i = 0;
-    for (; i < length && known[i] != 0; ++i) {
-        if (fold_ascii(name[i]) != unit16(known[i])) return false;
+    for (; i < length && upper[i] != 0; ++i) {
+        if (fold_ascii(text[i]) != unit16(upper[i])) return false;
     }
-    return i == length && known[i] == 0;
+    return i == length && upper[i] == 0;
 }
 
 static placeholder find_placeholder(const unit16* name, size_t length) {
     for (int i = 0; i < placeholder_unknown; ++i) {
-        if (name_matches(name, length, placeholder_names[i])) return static_cast<placeholder>(i);
+        if (equal_ignoring_case(name, length, placeholder_names[i])) return static_cast<placeholder>(i);
     }
     return placeholder_unknown;
 }

@@ -29,6 +29,10 @@ enum placeholder {
 // The placeholder's name as written in templates ("TEMP", ...).
 const char* placeholder_name(placeholder which);
 
+// True when the length units at text equal upper, an upper-case ASCII text,
+// ASCII letters of text compared in either case (as placeholder names are).
+bool equal_ignoring_case(const unit16* text, size_t length, const char* upper);
+
 enum template_piece_kind {
     // Characters that stand for themselves; a "}" outside a placeholder is
     // one of them. There is no escape for a literal brace.

@@ -12,6 +12,7 @@
 struct extraction {
     const unit16* directory;
     HANDLE file;
+    void (*after_first_file)();
 };
 
 static unit16 target_path[path_capacity];
@@ -57,13 +58,19 @@ static bool write_piece(void* context, const unsigned char* bytes, size_t n) {
 }
 
 static bool close_target(void* context) {
-    CloseHandle(static_cast<extraction*>(context)->file);
+    extraction* current = static_cast<extraction*>(context);
+    CloseHandle(current->file);
     leave_extraction_work();
+    if (current->after_first_file != nullptr) {
+        void (*after_first_file)() = current->after_first_file;
+        current->after_first_file = nullptr;
+        after_first_file();
+    }
     return true;
 }
 
-void extract_archive(const unit16* directory) {
-    extraction current = {directory, INVALID_HANDLE_VALUE};
+void extract_archive(const unit16* directory, void (*after_first_file)()) {
+    extraction current = {directory, INVALID_HANDLE_VALUE, after_first_file};
     const archive_visitor writer = {name_target, create_target, write_piece, close_target, &current};
     walk_payload(&writer);
 }

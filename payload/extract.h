@@ -10,8 +10,9 @@ void compose_entry_path(unit16* out, const unit16* directory, const unit16* name
 // through walk_payload and writes each entry to the file of its name below
 // directory, creating missing directories. A file that can't be created or
 // written ends the process with its report, as does damaged data; returns
-// once every file is complete and closed.
-void extract_archive(const unit16* directory);
+// once every file is complete and closed. after_first_file, when not null,
+// is called once, right after the first file is closed.
+void extract_archive(const unit16* directory, void (*after_first_file)());
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already

@@ -4,9 +4,10 @@
 
 // The parent's last step: sets OMBRIX_ONEFILE_DIRECTORY and
 // OMBRIX_ORIGINAL_ARGV0, starts this executable again with the parent's
-// arguments, standard handles, environment and current directory, waits
-// for it without limit, deletes the extraction directory and returns the
-// child's exit code, all 32 bits (1 when it can't be read). A failed start
+// arguments, standard handles, environment and current directory, sweeps
+// abandoned folders while it waits for it without limit, deletes the
+// extraction directory and returns the child's exit code, all 32 bits (1
+// when it can't be read). A failed start
 // ends the process with "Error, couldn't launch child" and leaves the
 // directory on disk.
 int launch_child();
@@ -19,7 +20,9 @@ unit16* build_child_command_line();
 // Makes sure the child is gone (waiting up to 5 s for it after a console
 // event, then terminating it with 0xC000013A) and deletes the extraction
 // directory once extraction has started, retrying up to 20 times, 100 ms
-// apart, while it still exists. Never fails the process.
+// apart, while it still exists, then its run mark; a directory whose mark
+// another process of the run still holds is left whole. Never fails the
+// process.
 void cleanup_extraction();
 
 // Registered in the parent: cleans up on interrupt, break, close, log-off

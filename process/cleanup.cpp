@@ -4,6 +4,7 @@
 #include "base/launcher_state.h"
 #include "process/child_process.h"
 #include "process/remove_tree.h"
+#include "process/run_mark.h"
 
 // How long a console event gives the child to end before it is terminated.
 static const DWORD child_grace_ms = 5000;
@@ -28,11 +29,15 @@ static void end_child() {
 static void cleanup_body() {
     end_child();
     if (!extraction_started) return;
+    // A process the application started from this executable still runs
+    // from the folder: a later start removes it.
+    if (!claim_own_run(extraction_directory)) return;
     remove_directory_tree(extraction_directory);
     for (int attempt = 0; attempt < delete_retries && extraction_directory_exists(); ++attempt) {
         Sleep(delete_pause_ms);
         remove_directory_tree(extraction_directory);
     }
+    release_own_run(extraction_directory);
 }
 
 void cleanup_extraction() {

@@ -8,6 +8,7 @@
 #include "base/launcher_state.h"
 #include "paths/exe_path.h"
 #include "process/child_process.h"
+#include "process/sweep_abandoned.h"
 
 // One unit more than a path buffer, like the own-path cache it copies.
 enum { executable_directory_capacity = 4097 };
@@ -44,10 +45,13 @@ int launch_child() {
     enter_extraction_work();
     child_process_handle = start_child();
     leave_extraction_work();
+    // Only now, so that it never delays the application's start.
+    start_sweeping_abandoned(extraction_directory);
     // The handle is closed by this thread only, under the lock; the console
     // handler may wait on it or end the child meanwhile, never close it.
     DWORD exit_code = 0;
     WaitForSingleObject(child_process_handle, INFINITE);
+    stop_sweeping_abandoned();
     enter_extraction_work();
     if (!GetExitCodeProcess(child_process_handle, &exit_code)) exit_code = 1;
     CloseHandle(child_process_handle);

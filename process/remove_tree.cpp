@@ -1,5 +1,6 @@
 #include "process/remove_tree.h"
 
+#include <stdlib.h>
 #include <windows.h>
 
 #include "paths/final_path_prefix.h"
@@ -10,23 +11,31 @@ enum { long_path_capacity = 32768 };
 // that the path can reach is deeper than this.
 enum { depth_capacity = long_path_capacity / 2 };
 
-static unit16 tree_path[long_path_capacity];
-// The open search of each folder from the top down to the one being listed.
-static HANDLE searches[depth_capacity];
-static WIN32_FIND_DATAW found;
+// One delete's place in the tree, on the heap rather than the thread's
+// stack (some 200 KiB), and one per call: the sweep of abandoned folders
+// and the parent's own clean-up may delete at the same time.
+struct tree_walk {
+    unit16 path[long_path_capacity];
+    // The open search of each folder from the top down to the one being
+    // listed.
+    HANDLE searches[depth_capacity];
+    size_t depth;
+    WIN32_FIND_DATAW found;
+};
 
-// Starts listing the folder at tree_path (length units long) and pushes its
-// search; found then holds its first entry. False when it can't be listed.
-static bool open_folder(size_t length, size_t* depth) {
-    if (length + 3 >= long_path_capacity || *depth == depth_capacity) return false;
-    append_bounded(tree_path, U16("\\*"), long_path_capacity);
+// Starts listing the folder at walk->path (length units long) and pushes
+// its search; found then holds its first entry. False when it can't be
+// listed.
+static bool open_folder(tree_walk* walk, size_t length) {
+    if (length + 3 >= long_path_capacity || walk->depth == depth_capacity) return false;
+    append_bounded(walk->path, U16("\\*"), long_path_capacity);
     // Names and attributes only, fetched in large batches: the folder holds
     // about a thousand files and this walk is the bulk of the clean-up.
-    HANDLE search = FindFirstFileExW(tree_path, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr,
+    HANDLE search = FindFirstFileExW(walk->path, FindExInfoBasic, &walk->found, FindExSearchNameMatch, nullptr,
                                      FIND_FIRST_EX_LARGE_FETCH);
-    tree_path[length] = 0;
+    walk->path[length] = 0;
     if (search == INVALID_HANDLE_VALUE) return false;
-    searches[(*depth)++] = search;
+    walk->searches[walk->depth++] = search;
     return true;
 }
 
@@ -34,56 +43,62 @@ static bool is_dot_entry(const unit16* name) {
     return text16_equal(name, U16(".")) || text16_equal(name, U16(".."));
 }
 
-static void remove_file() {
-    if (DeleteFileW(tree_path)) return;
+static void remove_file(const unit16* path) {
+    if (DeleteFileW(path)) return;
     // A read-only file (the application may have marked one) goes too.
-    SetFileAttributesW(tree_path, FILE_ATTRIBUTE_NORMAL);
-    DeleteFileW(tree_path);
+    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
+    DeleteFileW(path);
 }
 
-// Removes what the found entry names (its path in tree_path) unless it is a
-// folder that can be listed: that one is opened instead, and true returned.
-static bool remove_or_open(size_t* depth) {
-    DWORD attributes = found.dwFileAttributes;
+// Removes what the found entry names (its path in walk->path) unless it is
+// a folder that can be listed: that one is opened instead, and true
+// returned.
+static bool remove_or_open(tree_walk* walk) {
+    DWORD attributes = walk->found.dwFileAttributes;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        remove_file();
+        remove_file(walk->path);
         return false;
     }
     // A link to a directory is removed itself, never followed.
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && open_folder(text16_length(tree_path), depth)) return true;
-    RemoveDirectoryW(tree_path);
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0 && open_folder(walk, text16_length(walk->path))) return true;
+    RemoveDirectoryW(walk->path);
     return false;
 }
 
-// Depth first, each folder removed once its listing is through; tree_path
+// Depth first, each folder removed once its listing is through; walk->path
 // always names the folder whose search is on top.
-static void remove_below_top() {
-    size_t length = text16_length(tree_path);
-    size_t depth = 0;
-    bool have_entry = open_folder(length, &depth);
-    while (depth > 0) {
+static void remove_below_top(tree_walk* walk) {
+    size_t length = text16_length(walk->path);
+    walk->depth = 0;
+    bool have_entry = open_folder(walk, length);
+    while (walk->depth > 0) {
         if (!have_entry) {
-            FindClose(searches[--depth]);
-            if (depth == 0) return;
-            RemoveDirectoryW(tree_path);
-            length = static_cast<size_t>(find_last_unit(tree_path, '\\') - tree_path);
-            tree_path[length] = 0;
-        } else if (!is_dot_entry(found.cFileName) &&
-                   length + 1 + text16_length(found.cFileName) < long_path_capacity) {
-            append_bounded(tree_path, U16("\\"), long_path_capacity);
-            append_bounded(tree_path, found.cFileName, long_path_capacity);
-            if (remove_or_open(&depth)) {
-                length = text16_length(tree_path);
+            FindClose(walk->searches[--walk->depth]);
+            if (walk->depth == 0) return;
+            RemoveDirectoryW(walk->path);
+            length = static_cast<size_t>(find_last_unit(walk->path, '\\') - walk->path);
+            walk->path[length] = 0;
+        } else if (!is_dot_entry(walk->found.cFileName) &&
+                   length + 1 + text16_length(walk->found.cFileName) < long_path_capacity) {
+            append_bounded(walk->path, U16("\\"), long_path_capacity);
+            append_bounded(walk->path, walk->found.cFileName, long_path_capacity);
+            if (remove_or_open(walk)) {
+                length = text16_length(walk->path);
                 continue;
             }
-            tree_path[length] = 0;
+            walk->path[length] = 0;
         }
-        have_entry = FindNextFileW(searches[depth - 1], &found);
+        have_entry = FindNextFileW(walk->searches[walk->depth - 1], &walk->found);
     }
 }
 
 void remove_directory_tree(const unit16* directory) {
-    make_long_path_form(tree_path, directory, long_path_capacity);
-    remove_below_top();
-    RemoveDirectoryW(tree_path);
+    // Without memory for the walk nothing is removed: best effort, as for
+    // a file held open; the callers' retries and later starts try again.
+    tree_walk* walk = static_cast<tree_walk*>(malloc(sizeof(tree_walk)));
+    if (walk == nullptr) return;
+    make_long_path_form(walk->path, directory, long_path_capacity);
+    remove_below_top(walk);
+    RemoveDirectoryW(walk->path);
+    free(walk);
 }

@@ -8,6 +8,6 @@
 // read-only files are removed too. The walk keeps its place in fixed
 // buffers, not on the thread's stack, so a tree as deep as a path can reach
 // is removed like a flat one. Best effort: what can't be deleted (a file held
-// open) stays, and nothing is reported. One caller at a time: the buffers
-// are shared.
+// open) stays, and nothing is reported. Threads may delete different trees
+// at once: each call has buffers of its own.
 void remove_directory_tree(const unit16* directory);

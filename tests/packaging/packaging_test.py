@@ -204,10 +204,13 @@ def group_long_path(a):
     check(len("Z:" + exe) > 260, "the path is only %d characters" % len("Z:" + exe))
     before = wine_temp_folders(a)
     result = wine(a, exe, env={"TESTAPP_EXIT": "7"})
-    # A failed restart leaves what the parent unpacked, by design; the test
-    # removes it so the prefix's temp folder stays clean.
+    # A failed restart leaves what the parent unpacked and its run mark, by
+    # design; the test removes them so the prefix's temp folder stays clean.
     for leftover in wine_temp_folders(a) - before:
-        shutil.rmtree(leftover, ignore_errors=True)
+        if os.path.isdir(leftover):
+            shutil.rmtree(leftover, ignore_errors=True)
+        else:
+            os.remove(leftover)
     # The Windows expectation: with the manifest's longPathAware the run ends
     # with the application's 7. Wine difference: Wine's CreateProcessW starts
     # no program from a path over 260 characters (error 2, whatever the

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <regex>
 #include <thread>
 
@@ -78,7 +79,14 @@ TEST(faults, full_disk_while_unpacking_reports_the_system_reason_with_exit_code_
         r.err, std::regex("Error, couldn't unpack file to target path\\. \\(\\[Error 112\\] [^\r\n]+\\)\r\n")))
         << describe(r);
     EXPECT_EQ("", r.out);
-    EXPECT_EQ(1u, list_folder(folder.temp, L"onefile_*").size()) << "fatal reports clean nothing up";
+    // Fatal reports clean nothing up: the folder stays, and its run mark
+    // beside it, for a later start to remove.
+    std::vector<std::wstring> left = list_folder(folder.temp, L"onefile_*");
+    ASSERT_EQ(2u, left.size());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left[0] + L".mark", left[1]);
+    DWORD attributes = GetFileAttributesW((folder.temp + L"\\" + left[0]).c_str());
+    EXPECT_TRUE(attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0);
     printf("[ figures  ] full disk: %s", r.err.c_str());
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ struct process_options {
     std::wstring current_directory;  // empty: the test's own
     DWORD timeout_ms = 60000;
     bool no_standard_handles = false;  // started as from a desktop shortcut
+    // When set, receives the process id as soon as it has started, for a
+    // test that must act on the running process (kill it) from another
+    // thread.
+    std::atomic<DWORD>* started_id = nullptr;
 };
 
 process_result run_process(const process_options& options);

@@ -8,12 +8,21 @@
 //                   %MODULE% in it stands for the module path
 //   TESTAPP_NESTED  start this same executable again (report to
 //                   TESTAPP_NESTED_REPORT) and wait for it
+//   TESTAPP_SPAWN_MS  start this same executable again without waiting for
+//                   it; it sleeps this long, reports to TESTAPP_SPAWN_REPORT
+//                   and, before it returns, to that name with ".final"
+//                   appended, and spawns nothing itself
+//   TESTAPP_WAIT_FILE  after the pause, wait until this file exists
 //   TESTAPP_CRASH   write through a null pointer
 //   TESTAPP_DEEP_TREE  make a chain of up to that many nested folders below
 //                   the module's folder, as deep as the platform allows, with
 //                   a read-only file at the bottom; prints "deep=N" (the
 //                   levels made) on standard output
 //   TESTAPP_EXIT    the exit code to return (decimal, -1, or 0x...)
+//   TESTAPP_ENTERED file to write the performance counter to, in decimal,
+//                   first thing when run_code is entered
+//   TESTAPP_FINAL_REPORT  file to write the report to again just before
+//                   returning, so a test sees what the folder held to the end
 #include <windows.h>
 
 #include <stdio.h>
@@ -135,9 +144,31 @@ void make_deep_tree(const std::wstring& top, unsigned long levels) {
     fflush(stdout);
 }
 
+void write_entry_time(const std::wstring& path) {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    std::string text = std::to_string(now.QuadPart);
+    HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
+    CloseHandle(file);
+}
+
+std::wstring own_executable() {
+    wchar_t self[4096];
+    GetModuleFileNameW(nullptr, self, 4096);
+    return self;
+}
+
 }  // namespace
 
 extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv, const wchar_t* module_path) {
+    std::wstring entered = variable(L"TESTAPP_ENTERED");
+    if (!entered.empty()) write_entry_time(entered);
+    // Read before the spawn below changes them for the spawned process.
+    std::wstring sleep_ms = variable(L"TESTAPP_SLEEP_MS");
+    std::wstring final_report = variable(L"TESTAPP_FINAL_REPORT");
+    std::wstring wait_file = variable(L"TESTAPP_WAIT_FILE");
     std::wstring report = variable(L"TESTAPP_REPORT");
     if (!report.empty()) write_report(report, argc, argv, module_path);
     std::wstring text = variable(L"TESTAPP_STDOUT");
@@ -159,13 +190,22 @@ extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv, const wc
     if (!variable(L"TESTAPP_NESTED").empty()) {
         SetEnvironmentVariableW(L"TESTAPP_NESTED", nullptr);
         SetEnvironmentVariableW(L"TESTAPP_REPORT", variable(L"TESTAPP_NESTED_REPORT").c_str());
-        wchar_t self[4096];
-        GetModuleFileNameW(nullptr, self, 4096);
-        DWORD nested = start_and_wait(L"\"" + std::wstring(self) + L"\" nested", true);
+        DWORD nested = start_and_wait(L"\"" + own_executable() + L"\" nested", true);
         if (nested != 0) return static_cast<int>(nested);
     }
-    std::wstring sleep_ms = variable(L"TESTAPP_SLEEP_MS");
+    std::wstring spawn_ms = variable(L"TESTAPP_SPAWN_MS");
+    if (!spawn_ms.empty()) {
+        SetEnvironmentVariableW(L"TESTAPP_SPAWN_MS", nullptr);
+        SetEnvironmentVariableW(L"TESTAPP_ENTERED", nullptr);
+        SetEnvironmentVariableW(L"TESTAPP_WAIT_FILE", nullptr);
+        SetEnvironmentVariableW(L"TESTAPP_SLEEP_MS", spawn_ms.c_str());
+        SetEnvironmentVariableW(L"TESTAPP_REPORT", variable(L"TESTAPP_SPAWN_REPORT").c_str());
+        SetEnvironmentVariableW(L"TESTAPP_FINAL_REPORT", (variable(L"TESTAPP_SPAWN_REPORT") + L".final").c_str());
+        start_and_wait(L"\"" + own_executable() + L"\" spawned", false);
+    }
     if (!sleep_ms.empty()) Sleep(wcstoul(sleep_ms.c_str(), nullptr, 10));
+    while (!wait_file.empty() && GetFileAttributesW(wait_file.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(20);
+    if (!final_report.empty()) write_report(final_report, argc, argv, module_path);
     if (!variable(L"TESTAPP_CRASH").empty()) {
         volatile int* nowhere = nullptr;
         *nowhere = 1;

@@ -1,0 +1,69 @@
+#include "paths/template_match.h"
+
+#include "paths/random_text.h"
+#include "paths/template_expand.h"
+#include "paths/template_scan.h"
+
+// A process id is a 32-bit number written without leading zeros.
+enum { pid_digits_most = 10 };
+
+static bool is_digit(unit16 c) { return c >= '0' && c <= '9'; }
+
+static bool fits_from(const unit16* name, const unit16* pattern);
+
+// The shortest and longest run of units the placeholder's values take, and
+// which units; false for a placeholder without a known shape.
+static bool value_shape(placeholder which, size_t* fewest, size_t* most, bool (**unit_fits)(unit16)) {
+    switch (which) {
+        case placeholder_pid:
+            *fewest = 1;
+            *most = pid_digits_most;
+            *unit_fits = is_digit;
+            return true;
+        case placeholder_time_us:
+            *fewest = *most = time_us_digits;
+            *unit_fits = is_digit;
+            return true;
+        case placeholder_random:
+            *fewest = *most = random_text_length;
+            *unit_fits = is_random_text_unit;
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Tries every length the placeholder's value may have against the rest of
+// the name.
+static bool placeholder_fits(const unit16* name, placeholder which, const unit16* rest) {
+    size_t fewest = 0, most = 0;
+    bool (*unit_fits)(unit16) = nullptr;
+    if (!value_shape(which, &fewest, &most, &unit_fits)) return false;
+    for (size_t length = 0; length <= most; ++length) {
+        if (length >= fewest && fits_from(name + length, rest)) return true;
+        if (name[length] == 0 || !unit_fits(name[length])) return false;
+    }
+    return false;
+}
+
+static bool fits_from(const unit16* name, const unit16* pattern) {
+    if (*pattern == 0) return *name == 0;
+    template_piece piece;
+    const unit16* rest = next_template_piece(pattern, &piece);
+    switch (piece.kind) {
+        case template_literal:
+            for (size_t i = 0; i < piece.length; ++i) {
+                if (piece.text[i] == '\\' || name[i] != piece.text[i]) return false;
+            }
+            return fits_from(name + piece.length, rest);
+        case template_placeholder:
+            return placeholder_fits(name, piece.which, rest);
+        case template_unclosed:
+            break;
+    }
+    return false;
+}
+
+bool name_fits_template(const unit16* name, const unit16* leaf_template) {
+    return fits_from(name, leaf_template);
+}

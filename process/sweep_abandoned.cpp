@@ -1,0 +1,119 @@
+#include "process/sweep_abandoned.h"
+
+#include <stdlib.h>
+#include <windows.h>
+
+#include "base/launcher_state.h"
+#include "paths/extraction_template.h"
+#include "process/remove_tree.h"
+#include "process/run_mark.h"
+#include "process/run_mark_text.h"
+
+// What one start does at most. Abandoned runs are rare; a start that meets
+// many leaves the rest to the following ones.
+static const int runs_per_start = 8;
+static const ULONGLONG sweep_budget_ms = 5000;
+// How long a parent whose child has ended waits for the sweep to stop.
+static const DWORD sweep_join_ms = 200;
+// How long the sweep leaves the child's start alone. Where background mode
+// is refused (Wine), deleting beside the starting child costs it time; and
+// on Windows, too, the child's first reads meet no deletes in the same
+// folder. A child that ends sooner still gives the sweep its one run.
+static const DWORD sweep_delay_ms = 500;
+
+struct sweep {
+    unit16 folder[path_capacity];  // where the runs unpack, no trailing backslash
+    HANDLE stop;                   // an event, set when the parent asks the sweep to stop
+};
+
+// The sweep this parent started, for the main thread to stop.
+static sweep* started_sweep;
+static HANDLE sweep_thread;
+
+// folder\<the leaf template's text before its first placeholder>*<suffix>,
+// e.g. C:\Temp\onefile_*.mark: the system lists only likely names, the
+// match on each name decides.
+static void compose_search_pattern(unit16* out, const unit16* folder) {
+    copy_bounded(out, folder, path_capacity);
+    append_bounded(out, U16("\\"), path_capacity);
+    const unit16* leaf = extraction_template_leaf();
+    size_t n = text16_length(out);
+    for (const unit16* p = leaf; *p != 0 && *p != '{' && n + 1 < path_capacity; ++p) out[n++] = *p;
+    out[n] = 0;
+    append_bounded(out, U16("*"), path_capacity);
+    append_bounded(out, run_mark_suffix, path_capacity);
+}
+
+// A link in the folder's place is removed itself, never followed.
+static void remove_abandoned_folder(const unit16* directory) {
+    DWORD attributes = GetFileAttributesW(directory);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
+    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) RemoveDirectoryW(directory);
+    else remove_directory_tree(directory);
+}
+
+// True when the run of the mark called name was claimed (and its folder
+// removed as far as it would go).
+static bool clear_abandoned_run(const unit16* folder, const unit16* name) {
+    size_t suffix_length = text16_length(run_mark_suffix);
+    if (text16_length(folder) + 1 + text16_length(name) >= path_capacity) return false;
+    unit16 path[path_capacity];
+    copy_bounded(path, folder, path_capacity);
+    append_bounded(path, U16("\\"), path_capacity);
+    append_bounded(path, name, path_capacity);
+    void* claim = claim_abandoned_run(path);
+    if (claim == nullptr) return false;
+    path[text16_length(path) - suffix_length] = 0;
+    remove_abandoned_folder(path);
+    release_claimed_run(claim, path);
+    return true;
+}
+
+static DWORD WINAPI sweep_main(void* parameter) {
+    sweep* s = static_cast<sweep*>(parameter);
+    // Background mode lowers the thread's I/O and memory priority as well;
+    // where the system refuses it (Wine does, error 87), the lowest CPU
+    // priority is the next best thing.
+    if (!SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN))
+        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
+    WaitForSingleObject(s->stop, sweep_delay_ms);
+    unit16 pattern[path_capacity];
+    compose_search_pattern(pattern, s->folder);
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    ULONGLONG start = GetTickCount64();
+    int cleared = 0;
+    do {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !is_run_mark_name(found.cFileName)) continue;
+        if (clear_abandoned_run(s->folder, found.cFileName)) ++cleared;
+    } while (cleared < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
+             (cleared == 0 || WaitForSingleObject(s->stop, 0) == WAIT_TIMEOUT) && FindNextFileW(search, &found));
+    FindClose(search);
+    return 0;
+}
+
+void start_sweeping_abandoned(const unit16* extraction_directory) {
+    sweep* s = static_cast<sweep*>(calloc(1, sizeof(sweep)));
+    if (s == nullptr) return;
+    s->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    copy_bounded(s->folder, extraction_directory, path_capacity);
+    unit16* last = find_last_unit(s->folder, '\\');
+    if (last != nullptr) *last = 0;
+    HANDLE thread = last != nullptr && s->stop != nullptr ? CreateThread(nullptr, 0, sweep_main, s, 0, nullptr) : nullptr;
+    if (thread == nullptr) {
+        if (s->stop != nullptr) CloseHandle(s->stop);
+        free(s);
+        return;
+    }
+    started_sweep = s;
+    sweep_thread = thread;
+}
+
+void stop_sweeping_abandoned() {
+    if (sweep_thread == nullptr) return;
+    SetEvent(started_sweep->stop);
+    WaitForSingleObject(sweep_thread, sweep_join_ms);
+    CloseHandle(sweep_thread);
+    sweep_thread = nullptr;
+}

@@ -1,0 +1,55 @@
+#include <gtest/gtest.h>
+
+#include "paths/extraction_template.h"
+#include "paths/template_match.h"
+#include "test_text.h"
+
+TEST(template_match, only_names_the_extraction_template_can_give_fit_it) {
+    struct row {
+        const char* name;
+        bool fits;
+    } rows[] = {
+        {"onefile_4242_123456_IQHFT9HQGrI", true},
+        {"onefile_1_000000_AAAAAAAAAAA", true},
+        {"onefile_4294967295_999999_-_-_-_-_-_-", true},
+        {"onefile_42949672950_123456_IQHFT9HQGrI", false},  // eleven digits: no 32-bit id
+        {"onefile__123456_IQHFT9HQGrI", false},
+        {"onefile_4242_12345_IQHFT9HQGrI", false},
+        {"onefile_4242_1234567_IQHFT9HQGrI", false},
+        {"onefile_4242_123456_IQHFT9HQGr", false},
+        {"onefile_4242_123456_IQHFT9HQGrIx", false},
+        {"onefile_4242_123456_IQHFT9HQGr.", false},
+        {"onefile_4242_123456_IQHFT9HQGrI.mark", false},
+        {"Onefile_4242_123456_IQHFT9HQGrI", false},
+        {"onefile_42a2_123456_IQHFT9HQGrI", false},
+        {"xonefile_4242_123456_IQHFT9HQGrI", false},
+        {"onefile_4242_123456", false},
+        {"", false},
+    };
+    for (const row& c : rows) {
+        EXPECT_EQ(c.fits, name_fits_template(t16(c.name).c_str(), extraction_template_leaf())) << c.name;
+    }
+}
+
+TEST(template_match, templates_with_unknown_shapes_or_broken_braces_match_nothing) {
+    struct row {
+        const char* pattern;
+        const char* name;
+        bool fits;
+    } rows[] = {
+        {"app_{pid}", "app_12", true},  // placeholder names in either case, as expansion reads them
+        {"{PID}{TIME_US}", "1123456", true},
+        {"{PID}{TIME_US}", "123456", false},
+        {"plain", "plain", true},
+        {"plain", "plainer", false},
+        {"{TEMP}", "C:", false},
+        {"{PRODUCT}_{PID}", "app_1", false},
+        {"{PID", "1", false},
+        {"PID}", "PID}", true},  // a "}" outside a placeholder is literal text, as expansion writes it
+        {"a\\{PID}", "a\\1", false},
+        {"{NO_SUCH_PLACEHOLDER_AT_ALL}", "x", false},
+    };
+    for (const row& c : rows) {
+        EXPECT_EQ(c.fits, name_fits_template(t16(c.name).c_str(), t16(c.pattern).c_str())) << c.pattern << " " << c.name;
+    }
+}
