@@ -46,10 +46,16 @@ static void open_archive() {
 
 static bool run_marked;
 
-// The mark is made before the folder exists, so the folder never looks
-// abandoned while this run lives. A mark that can't be made is reported
-// once the first entry has shown whether the folder itself can be written:
-// where it can't (an unusable TEMP), that entry's report names the path.
+// The mark is made once the first name has been read (a damaged or empty
+// archive leaves nothing behind) and before the folder exists, so the
+// folder never looks abandoned while this run lives.
+static void mark_this_run() {
+    run_marked = mark_run(extraction_directory);
+}
+
+// A mark that can't be made is reported once the first entry has shown
+// whether the folder itself can be written: where it can't (an unusable
+// TEMP), that entry's report names the path.
 static void report_unmarked_run() {
     if (run_marked) return;
     unit16 mark_path[path_capacity];
@@ -61,8 +67,8 @@ static int run_parent() {
     if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
         fail_with_message("Error, failed to register signal handler.");
     open_archive();
-    run_marked = mark_run(extraction_directory);
-    extract_archive(extraction_directory, report_unmarked_run);
+    const first_file_hooks marking = {mark_this_run, report_unmarked_run};
+    extract_archive(extraction_directory, &marking);
     release_payload();
     return launch_child();
 }

@@ -12,7 +12,7 @@
 struct extraction {
     const unit16* directory;
     HANDLE file;
-    void (*after_first_file)();
+    const first_file_hooks* hooks;  // null once the first file is through
 };
 
 static unit16 target_path[path_capacity];
@@ -27,7 +27,12 @@ void compose_entry_path(unit16* out, const unit16* directory, const unit16* name
 static const char unpack_failure[] = "Error, couldn't unpack file to target path.";
 
 static bool name_target(void* context, const unit16* name) {
-    compose_entry_path(target_path, static_cast<extraction*>(context)->directory, name);
+    extraction* current = static_cast<extraction*>(context);
+    compose_entry_path(target_path, current->directory, name);
+    if (current->hooks != nullptr && current->hooks->before_first_file != nullptr) {
+        void (*before_first_file)() = current->hooks->before_first_file;
+        before_first_file();
+    }
     return true;
 }
 
@@ -61,16 +66,16 @@ static bool close_target(void* context) {
     extraction* current = static_cast<extraction*>(context);
     CloseHandle(current->file);
     leave_extraction_work();
-    if (current->after_first_file != nullptr) {
-        void (*after_first_file)() = current->after_first_file;
-        current->after_first_file = nullptr;
-        after_first_file();
+    if (current->hooks != nullptr) {
+        const first_file_hooks* hooks = current->hooks;
+        current->hooks = nullptr;
+        if (hooks->after_first_file != nullptr) hooks->after_first_file();
     }
     return true;
 }
 
-void extract_archive(const unit16* directory, void (*after_first_file)()) {
-    extraction current = {directory, INVALID_HANDLE_VALUE, after_first_file};
+void extract_archive(const unit16* directory, const first_file_hooks* hooks) {
+    extraction current = {directory, INVALID_HANDLE_VALUE, hooks};
     const archive_visitor writer = {name_target, create_target, write_piece, close_target, &current};
     walk_payload(&writer);
 }

@@ -10,9 +10,14 @@ void compose_entry_path(unit16* out, const unit16* directory, const unit16* name
 // through walk_payload and writes each entry to the file of its name below
 // directory, creating missing directories. A file that can't be created or
 // written ends the process with its report, as does damaged data; returns
-// once every file is complete and closed. after_first_file, when not null,
-// is called once, right after the first file is closed.
-void extract_archive(const unit16* directory, void (*after_first_file)());
+// once every file is complete and closed. The hooks, when given, run once
+// each: before_first_file when the first name has been read, before any
+// folder or file is made; after_first_file when the first file is closed.
+struct first_file_hooks {
+    void (*before_first_file)();
+    void (*after_first_file)();
+};
+void extract_archive(const unit16* directory, const first_file_hooks* hooks);
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already
