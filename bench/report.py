@@ -105,14 +105,16 @@ def main():
     md.append(f"{load}The machine is shared with other builds and tests, so a load above the core count "
               "stretches every figure; compare ratios within one run rather than absolute times across runs.\n")
     md.append("## Workload\n")
-    md.append(f"`shared/bench/make-corpus`: {setup['corpus_files']} files, {corpus_mb:.1f} MB, plus the "
-              f"benchmark's application module as the first entry ({native['entries']} entries, "
-              f"{int(native['decoded']) / 1e6:.1f} MB decoded archive).\n")
+    md.append(f"`bench/make_corpus.py`, a folder shaped like a packaged desktop application and generated from "
+              f"a fixed seed (its description lists the parts): {setup['corpus_files']} files in "
+              f"{setup['corpus_folders']} folders, {corpus_mb:.1f} MB, plus the benchmark's application module as "
+              f"the first entry ({native['entries']} entries, {int(native['decoded']) / 1e6:.1f} MB decoded archive).\n")
     md.append("| packing (`ombrix-pack --payload-only`, level " + setup["level"] + ", default threads) | |")
     md.append("| --- | --- |")
     md.append(f"| wall time | {float(setup['pack_s']):.1f} s |")
-    md.append(f"| payload size | {payload_mb:.1f} MB ({100 * payload_mb / (int(native['decoded']) / 1e6):.1f} % "
-              "of the archive) |\n")
+    archive_mb = int(native['decoded']) / 1e6
+    md.append(f"| payload size | {payload_mb:.1f} MB ({100 * payload_mb / archive_mb:.1f} % of the archive, "
+              f"ratio {archive_mb / payload_mb:.2f}) |\n")
     md.append("## Reader\n")
     md.append("The launcher's walk (`payload/archive_format.h` over `payload/stream_reader.h`) through the archive "
               "in the launcher's pattern (2-byte name units, 8-byte sizes, 32 KiB content pieces) against a "

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Runs every benchmark once and writes docs/performance.md (and its chart):
-# builds what it needs in build/bench-host and build/bench-win, makes the
-# corpus and its payload (cached under build/bench-cache, keyed by corpus,
-# packer and application module), then the reader benchmark natively and
-# under Wine, the start-up benchmark under Wine and the native context.
+# builds what it needs in build/bench-host and build/bench-win, generates the
+# corpus with bench/make_corpus.py and packs it (both cached under
+# build/bench-cache, keyed by the generator, the packer and the application
+# module), then runs the reader benchmark natively and under Wine, the
+# start-up benchmark under Wine and the native context.
 #
 #     bash scripts/bench.sh [REPETITIONS]
 set -euo pipefail
@@ -20,7 +21,7 @@ host=build/bench-host
 win=build/bench-win
 cache=build/bench-cache
 results=$cache/results
-corpus_maker=$root/../shared/bench/make-corpus
+corpus_maker=bench/make_corpus.py
 mkdir -p "$cache" "$results"
 
 fail() { echo "bench: error: $*" >&2; exit 1; }
@@ -28,7 +29,6 @@ for tool in cmake ninja python3 zstd tar x86_64-w64-mingw32-g++; do
     command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 [ -x /usr/lib/wine/wine64 ] || fail "wine64 is missing (run scripts/setup.sh)"
-[ -f "$corpus_maker" ] || fail "the corpus maker $corpus_maker is missing"
 now() { date +%s.%N; }
 seconds_since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$(now)"; }
 
@@ -43,13 +43,14 @@ app=$root/$win/bench/bench_app.dll
 
 echo "== corpus and payload"
 corpus=$cache/corpus
-corpus_key=$(sha256sum "$corpus_maker" | cut -c1-16)
+corpus_key=$({ cat "$corpus_maker"; python3 --version; } | sha256sum | cut -c1-16)
 if [ "$(cat "$cache/corpus.key" 2>/dev/null)" != "$corpus_key" ] || [ ! -d "$corpus" ]; then
     rm -rf "$corpus" "$cache/corpus.key"
+    echo "generating the corpus (about a minute)"
     python3 "$corpus_maker" "$corpus"
     echo "$corpus_key" >"$cache/corpus.key"
 fi
-payload_key=$(cat "$cache/corpus.MANIFEST.txt" "$pack" "$app" | sha256sum | cut -c1-16)-l$level
+payload_key=$(cat "$cache/corpus.key" "$cache/corpus.MANIFEST.txt" "$pack" "$app" | sha256sum | cut -c1-16)-l$level
 payload=$cache/corpus-$payload_key.payload
 if [ ! -f "$payload" ] || [ ! -f "$payload.pack_seconds" ]; then
     rm -f "$cache"/corpus-*.payload "$cache"/corpus-*.payload.* "$cache"/corpus.frame.zst "$cache"/corpus.tar
@@ -117,7 +118,8 @@ echo "bench: zstd_s=${zstd_times[*]} tar_s=${tar_times[*]}" | tr ' ' ',' | sed '
 
 {
     echo "bench: pack_s=$(cat "$payload.pack_seconds") payload_bytes=$(stat -c %s "$payload") level=$level"
-    echo "bench: corpus_files=$(find "$corpus" -type f | wc -l) corpus_bytes=$(du -sb "$corpus" | cut -f1)"
+    echo "bench: corpus_files=$(find "$corpus" -type f | wc -l) corpus_folders=$(find "$corpus" -mindepth 1 -type d | wc -l)" \
+        "corpus_bytes=$(du -sb "$corpus" | cut -f1)"
     echo "bench: load_start=$load_start load_end=$(cut -d' ' -f1 /proc/loadavg)"
     echo "bench: cpu=$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | xargs | tr ' ' '_') cores=$(nproc)"
     echo "bench: wine=$(cmake/wine-run --version) zstd=$(zstd -V | grep -o 'v[0-9.]*' | head -1)"
