@@ -917,15 +917,7 @@ def group_cli():
     master, slave = pty.openpty()
     result = run_packer(["--payload-only", "-o", os.path.join(out_dir, "p.bin"), module_path(), folder], stderr=slave)
     os.close(slave)
-    shown = b""
-    while True:
-        try:
-            chunk = os.read(master, 4096)
-        except OSError:
-            break
-        if not chunk:
-            break
-        shown += chunk
+    shown = read_terminal(master)
     os.close(master)
     text = shown.decode(errors="replace")
     check(result.returncode == 0, "progress run failed: " + text)

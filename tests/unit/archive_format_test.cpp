@@ -6,20 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "frames.h"
+#include "open_reader.h"
 #include "payload/archive_format.h"
 #include "payload/stream_reader.h"
 #include "test_text.h"
 
 namespace {
-
-struct open_reader {
-    stream_reader reader;
-    bytes payload;
-    explicit open_reader(bytes data) : payload(std::move(data)) {
-        EXPECT_TRUE(stream_reader_open(&reader, payload.data(), payload.size()));
-    }
-    ~open_reader() { stream_reader_close(&reader); }
-};
 
 bytes concat(std::initializer_list<bytes> parts) {
     bytes out;

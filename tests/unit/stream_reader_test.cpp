@@ -1,18 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "frames.h"
+#include "open_reader.h"
 #include "payload/stream_reader.h"
 
 namespace {
-
-struct open_reader {
-    stream_reader reader;
-    bytes payload;
-    explicit open_reader(bytes data) : payload(std::move(data)) {
-        EXPECT_TRUE(stream_reader_open(&reader, payload.data(), payload.size()));
-    }
-    ~open_reader() { stream_reader_close(&reader); }
-};
 
 // Reads content back in the given cycle of piece sizes (zero included).
 bytes read_in_pieces(stream_reader* reader, size_t total, const std::vector<size_t>& pieces) {

@@ -224,14 +224,20 @@ TEST(e2e, failures_report_their_line_on_their_stream_with_exit_code_2) {
     }
 }
 
-TEST(e2e, unusable_temp_folder_reports_the_folder_it_could_not_fill) {
-    run_folder folder;
-    std::wstring blocker = folder.temp + L"\\not_a_folder";
-    ASSERT_TRUE(write_file(blocker, "x"));
+// Starts e2e_app with TMP and TEMP naming a file, so no folder can be made
+// where it unpacks.
+static process_result run_with_a_file_as_temp(run_folder& folder, const std::wstring& file_name) {
+    std::wstring blocker = folder.temp + L"\\" + file_name;
+    EXPECT_TRUE(write_file(blocker, "x"));
     process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
     o.environment[L"TMP"] = blocker;
     o.environment[L"TEMP"] = blocker;
-    process_result r = run_process(o);
+    return run_process(o);
+}
+
+TEST(e2e, unusable_temp_folder_reports_the_folder_it_could_not_fill) {
+    run_folder folder;
+    process_result r = run_with_a_file_as_temp(folder, L"not_a_folder");
     EXPECT_EQ(2u, r.exit_code) << describe(r);
     EXPECT_TRUE(std::regex_match(r.err, std::regex("Error, failed to open '.*\\\\not_a_folder\\\\onefile_[^']*\\\\testapp\\.dll' for writing\\.\r\n")))
         << describe(r);
@@ -301,12 +307,7 @@ TEST(e2e, report_marks_path_characters_the_code_page_lacks) {
     }
     ASSERT_NE(L"", lacking) << "the ANSI code page " << GetACP() << " has all the candidate characters";
     run_folder folder;
-    std::wstring blocker = folder.temp + L"\\not_a_folder_" + lacking;
-    ASSERT_TRUE(write_file(blocker, "x"));
-    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
-    o.environment[L"TMP"] = blocker;
-    o.environment[L"TEMP"] = blocker;
-    process_result r = run_process(o);
+    process_result r = run_with_a_file_as_temp(folder, L"not_a_folder_" + lacking);
     EXPECT_EQ(2u, r.exit_code) << describe(r);
     EXPECT_NE(std::string::npos, r.err.find("\\not_a_folder_?\\onefile_")) << describe(r);
     EXPECT_EQ(std::string::npos, r.err.find("\\not_a_folder_" + narrow(lacking, 0) + "\\")) << describe(r);
