@@ -34,7 +34,7 @@ seconds_since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sy
 
 echo "== building"
 cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$host" -j2 --target ombrix-pack reader_bench
+cmake --build "$host" -j2 --target ombrix-pack make_test_payload reader_bench
 pack=$root/$host/tools/ombrix-pack
 cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DOMBRIX_PACK="$pack" >/dev/null

@@ -16,3 +16,9 @@ configure_windows() {
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
         -DOMBRIX_PACK="$root/build/host/tools/ombrix-pack" >/dev/null
 }
+
+# The host programs the Windows tree's configure needs: the packer, which
+# makes every launcher image, and the test payload maker.
+build_host_tools() {
+  cmake --build build/host -j "$jobs" --target ombrix-pack make_test_payload
+}

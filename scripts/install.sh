@@ -13,7 +13,7 @@ prefix=$(realpath -m "$1")
 source "$(dirname "$0")/configure.sh"
 
 configure_host
-cmake --build build/host -j "$jobs" --target ombrix-pack
+build_host_tools
 configure_windows
 cmake --build build/windows -j "$jobs" --target ombrix_kit
 cmake --install build/host --prefix "$prefix" --strip >/dev/null

@@ -6,7 +6,7 @@ set -euo pipefail
 source "$(dirname "$0")/configure.sh"
 
 configure_host
-cmake --build build/host -j "$jobs" --target ombrix-pack
+build_host_tools
 configure_windows
 cmake --build build/windows -j "$jobs" --target ombrix_kit
 (cd build/host && cpack --config CPackConfig.cmake -B "$root/build" >/dev/null)
