@@ -12,6 +12,7 @@ set(OMBRIX_WINDOWS_SOURCES
     base/launcher_state.cpp
     base/handoff_env.cpp
     launcher/role.cpp
+    launcher/cached_run.cpp
     base/extraction_guard.cpp
     paths/exe_path.cpp
     paths/template_platform_windows.cpp
@@ -23,6 +24,10 @@ set(OMBRIX_WINDOWS_SOURCES
     process/cleanup.cpp
     process/remove_tree.cpp
     process/run_application.cpp
+    process/tree_walk.cpp
+    process/folder_hold.cpp
+    process/folder_complete.cpp
+    process/cache_folders.cpp
 )
 
 set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)

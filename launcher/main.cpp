@@ -1,15 +1,18 @@
-// The launcher's entry: one executable that runs as two processes of itself.
-// The parent unpacks the payload into a fresh extraction directory, starts
-// the child, waits, deletes the directory and ends with the child's exit
-// code; the child loads the application module from that directory and
-// ends with what its run_code returns. This object is linked into launcher
-// images only, never into the launcher's library.
+// The launcher's entry. By default one executable runs as two processes of
+// itself: the parent unpacks the payload into a fresh extraction directory,
+// starts the child, waits, deletes the directory and ends with the child's
+// exit code; the child loads the application module from that directory
+// and ends with what its run_code returns. An image packed with --cache
+// runs as one process instead (launcher/cached_run.h). This object is
+// linked into launcher images only, never into the launcher's library.
 #include <windows.h>
 
 #include "base/fatal.h"
 #include "base/launcher_state.h"
+#include "launcher/cached_run.h"
 #include "launcher/role.h"
 #include "paths/exe_path.h"
+#include "paths/image_texts.h"
 #include "paths/template_expand.h"
 #include "payload/entry_name.h"
 #include "payload/extract.h"
@@ -21,8 +24,6 @@
 extern "C" {
 int _dowildcard = 0;
 }
-
-static const unit16 extraction_template[] = U16("{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}");
 
 static unit16 entry_name[entry_name_capacity];
 static unit16 application_module_path[path_capacity];
@@ -66,11 +67,12 @@ static int run_child() {
 #ifndef OMBRIX_BENCH_KEEP_DECODER
     release_payload();
 #endif
-    return run_application_module(extraction_directory, application_module_path);
+    return run_application_module(extraction_directory, application_module_path, __argc, __wargv);
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetDllDirectoryW(L"");
+    if (extraction_cached) return run_cached();
     launcher_role role = detect_role();
     if (role == role_parent) reset_handoff_variables();
     compute_extraction_directory();

@@ -61,10 +61,15 @@ launcher_role detect_role() {
     return same ? role_child : role_parent;
 }
 
-void reset_handoff_variables() {
+void clear_run_handoff_variables() {
+    unset_environment_value(OMBRIX_ONEFILE_PARENT);
     unset_environment_value(OMBRIX_ONEFILE_START);
     unset_environment_value(OMBRIX_ONEFILE_TIME_US);
     unset_environment_value(OMBRIX_ONEFILE_RANDOM);
+}
+
+void reset_handoff_variables() {
+    clear_run_handoff_variables();
     char narrow[pid_text_capacity];
     snprintf(narrow, sizeof narrow, "%ld", static_cast<long>(GetCurrentProcessId()));
     unit16 wide[pid_text_capacity];

@@ -12,4 +12,6 @@ set(OMBRIX_UNIT_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/system_error_text_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/final_path_prefix_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/template_scan_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/template_expand_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/template_expand_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/cache_folder_name_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/long_path_test.cpp)

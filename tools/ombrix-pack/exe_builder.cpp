@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ombrix-pack/collect_entries.h"
+#include "ombrix-pack/extract_template.h"
 #include "ombrix-pack/icon_check.h"
 #include "ombrix-pack/image_texts.h"
 #include "ombrix-pack/link_recipe.h"
@@ -24,6 +25,7 @@
 #include "ombrix-pack/run_tool.h"
 #include "ombrix-pack/utf8_text.h"
 #include "ombrix-pack/work_dir.h"
+#include "paths/cache_folder_name.h"
 
 #ifndef OMBRIX_DEFAULT_KIT
 #define OMBRIX_DEFAULT_KIT ""
@@ -43,6 +45,7 @@ struct exe_plan {
     std::string icon_path;
     std::string icon_bytes;
     image_texts texts;
+    image_extraction extraction;
 };
 
 bool read_file(const std::string& path, std::string* bytes, std::string* why) {
@@ -112,7 +115,27 @@ bool read_kit_recipe(const std::string& kit, link_recipe* recipe) {
     return true;
 }
 
-// Every cheap check, before any compression: texts, version, kit, icon.
+// The extraction folder's template, checked with the texts it may use.
+bool plan_extraction(const pack_options& options, const image_texts& texts, image_extraction* extraction) {
+    extraction->cached = options.cache;
+    const bool given = !options.extract_to.empty();
+    extraction->folder_template =
+        given ? options.extract_to : options.cache ? default_cache_template : default_extract_template;
+    std::string why;
+    if (check_extract_template(extraction->folder_template, options.cache,
+                               {texts.company, texts.product, version_dotted(texts.version)}, &why))
+        return true;
+    const std::string shown = printable_path(extraction->folder_template);
+    if (given)
+        report_error("--extract-to '%s' cannot be used: %s", shown.c_str(), why.c_str());
+    else
+        report_error("--cache's folder '%s' cannot be used: %s (or give another with --extract-to)", shown.c_str(),
+                     why.c_str());
+    return false;
+}
+
+// Every cheap check, before any compression: texts, version, extraction
+// folder, kit, icon.
 bool plan_exe(const pack_options& options, exe_plan* plan) {
     image_texts& texts = plan->texts;
     if (!parse_image_version(options.version, &texts.version)) {
@@ -126,6 +149,7 @@ bool plan_exe(const pack_options& options, exe_plan* plan) {
     if (!check_text_option("--internal-name", texts.internal_name) || !check_text_option("--product", texts.product) ||
         !check_text_option("--company", texts.company))
         return false;
+    if (!plan_extraction(options, texts, &plan->extraction)) return false;
     plan->kit = options.kit.empty() ? std::string(OMBRIX_DEFAULT_KIT) : options.kit;
     if (plan->kit.empty()) {
         report_error("no kit folder: pass --kit DIR");
@@ -232,7 +256,7 @@ bool write_sources(const exe_plan& plan, const std::string& work) {
         return false;
     }
     return write_new_file(work + "/payload.s", payload_source) &&
-           write_new_file(work + "/texts.s", texts_assembly(plan.texts)) &&
+           write_new_file(work + "/texts.s", texts_assembly(plan.texts, plan.extraction)) &&
            write_new_file(work + "/launcher.rc", rc) && write_new_file(work + "/icon.ico", plan.icon_bytes) &&
            write_new_file(work + "/launcher.manifest", manifest);
 }
@@ -279,23 +303,43 @@ bool link_into_output(const exe_plan& plan, const std::string& work, const std::
     return output_commit(&out);
 }
 
+// A cached launcher's folder holds the mark beside the payload's files.
+bool check_cache_entries(const image_extraction& extraction) {
+    if (!extraction.cached || !extraction.summary.names_cache_mark) return true;
+    report_error("--cache keeps the name %s at the top of the folder for the launcher's own mark; the payload has a "
+                 "top-level file of that name",
+                 utf16_to_utf8(cache_mark_name).c_str());
+    return false;
+}
+
+// Only a cached launcher reads the payload's identity; it is the hash of
+// the payload as placed in the work folder.
+bool identify_placed_payload(exe_plan* plan, const std::string& work) {
+    if (!plan->extraction.cached) return true;
+    return identify_payload_file(work + "/" + payload_work_name, &plan->extraction.summary);
+}
+
 }  // namespace
 
 bool build_exe(const pack_options& options) {
     exe_plan plan;
     if (!plan_exe(options, &plan)) return false;
     std::vector<pack_entry> entries;
+    payload_summary* summary = &plan.extraction.summary;
     if (options.payload.empty()) {
         if (!check_module_machine(options.module) || !collect_entries(options, &entries)) return false;
+        summarize_entries(entries, summary);
     } else if (options.payload_unchecked) {
         if (!check_readable_file(options.payload)) return false;
-    } else if (!check_payload_file(options.payload)) {
+        if (options.cache && !summarize_unchecked_payload(options.payload, summary)) return false;
+    } else if (!check_payload_file(options.payload, summary)) {
         return false;
     }
+    if (!check_cache_entries(plan.extraction)) return false;
     std::string work;
     if (!make_work_dir(options.keep_work, &work)) return false;
-    const bool ok = place_payload(options, entries, work) && write_sources(plan, work) &&
-                    link_into_output(plan, work, options.output);
+    const bool ok = place_payload(options, entries, work) && identify_placed_payload(&plan, work) &&
+                    write_sources(plan, work) && link_into_output(plan, work, options.output);
     if (options.keep_work.empty()) remove_work_dir(work);
     return ok;
 }

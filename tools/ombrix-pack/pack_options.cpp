@@ -54,6 +54,12 @@ const char* pack_usage() {
            "                      (default: " OMBRIX_DEFAULT_KIT ")\n"
            "  --keep-work DIR     build in DIR, which must not exist, and keep it: the\n"
            "                      generated sources and objects (texts.o, ...) stay there\n"
+           "  --extract-to TEMPLATE  where the launcher unpacks, a path template starting\n"
+           "                      with {TEMP}, {HOME}, {CACHE_DIR}, a drive or a UNC path\n"
+           "                      (default {TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}, or\n"
+           "                      {CACHE_DIR}\\{COMPANY}\\{PRODUCT}\\{VERSION} with --cache)\n"
+           "  --cache             unpack once into a folder kept for later starts, named\n"
+           "                      by the payload's content below the template's folder\n"
            "  --help              show this text and exit\n"
            "\n"
            "Texts are UTF-8 without control characters. The executable is linked by the\n"
@@ -102,6 +108,8 @@ enum option_id {
     option_icon,
     option_kit,
     option_keep_work,
+    option_extract_to,
+    option_cache,
 };
 
 struct option_form {
@@ -126,6 +134,8 @@ static const option_form option_table[] = {
     {0, "icon", option_icon, true},
     {0, "kit", option_kit, true},
     {0, "keep-work", option_keep_work, true},
+    {0, "extract-to", option_extract_to, true},
+    {0, "cache", option_cache, false},
 };
 
 // Splits "--name=value", "--name", "-xVALUE" and "-x" into the option and its
@@ -205,6 +215,7 @@ static bool apply_value(const option_form& form, const char* value, pack_options
         case option_company: return set_text(value, "--company", &options->company);
         case option_product: return set_text(value, "--product", &options->product);
         case option_internal_name: return set_text(value, "--internal-name", &options->internal_name);
+        case option_extract_to: return set_text(value, "--extract-to", &options->extract_to);
         case option_version: options->version = value; return true;
         default:
             return false;
@@ -237,6 +248,11 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
                 if (form->id == option_help) {
                     fputs(pack_usage(), stdout);
                     return parse_help;
+                }
+                if (form->id == option_cache) {
+                    options->cache = true;
+                    if (exe_option == nullptr) exe_option = form->long_name;
+                    continue;
                 }
                 options->payload_only = true;
                 continue;

@@ -11,6 +11,7 @@
 
 #include <zstd.h>
 
+#include "ombrix-pack/payload_summary.h"
 #include "ombrix-pack/pe_module_check.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
@@ -110,9 +111,10 @@ bool check_module_bytes(const std::vector<unsigned char>& module, std::string* w
     return true;
 }
 
-// Walks the archive: names, sizes and contents up to the end marker. The
-// first entry's bytes are kept to check it as the application module.
-bool walk_archive(stream_reader* reader, std::string* why) {
+// Walks the archive: names, sizes and contents up to the end marker, each
+// entry counted into summary as it is met. The first entry's bytes are kept
+// to check it as the application module.
+bool walk_archive(stream_reader* reader, payload_summary* summary, std::string* why) {
     unit16 name[entry_name_capacity];
     std::vector<unsigned char> module;
     std::vector<unsigned char> piece(1 << 20);
@@ -143,6 +145,7 @@ bool walk_archive(stream_reader* reader, std::string* why) {
             return false;
         }
         uint64_t size = get_u64(size_bytes);
+        count_entry(summary, name, size);
         while (size > 0) {
             const size_t n = size < piece.size() ? static_cast<size_t>(size) : piece.size();
             if (stream_reader_read(reader, piece.data(), n) != stream_read_ok) {
@@ -162,25 +165,42 @@ bool walk_archive(stream_reader* reader, std::string* why) {
     return true;
 }
 
-}  // namespace
+// The container's check and the archive's walk, over a mapped file.
+bool inspect_mapped(const mapped_file& file, payload_summary* summary, std::string* why) {
+    size_t frame_size = 0;
+    if (!check_container(file, why, &frame_size)) return false;
+    stream_reader reader;
+    if (!stream_reader_open(&reader, file.bytes + sizeof payload_magic, frame_size)) {
+        *why = "out of memory";
+        return false;
+    }
+    const bool ok = walk_archive(&reader, summary, why);
+    stream_reader_close(&reader);
+    return ok;
+}
 
-bool check_payload_file(const std::string& path) {
+// false (reported) only when the file can't be read; *whole says whether it
+// passed every check.
+bool inspect_payload_file(const std::string& path, payload_summary* summary, bool* whole, std::string* why) {
     mapped_file file;
     if (!map_file(path, &file)) return false;
-    std::string why;
-    size_t frame_size = 0;
-    bool ok = check_container(file, &why, &frame_size);
-    if (ok) {
-        stream_reader reader;
-        if (!stream_reader_open(&reader, file.bytes + sizeof payload_magic, frame_size)) {
-            why = "out of memory";
-            ok = false;
-        } else {
-            ok = walk_archive(&reader, &why);
-            stream_reader_close(&reader);
-        }
-    }
+    *whole = inspect_mapped(file, summary, why);
     if (file.bytes != nullptr) munmap(const_cast<unsigned char*>(file.bytes), file.size);
-    if (!ok) report_error("%s is not a payload ombrix-pack can wrap: %s", printable_path(path).c_str(), why.c_str());
-    return ok;
+    return true;
+}
+
+}  // namespace
+
+bool check_payload_file(const std::string& path, payload_summary* summary) {
+    std::string why;
+    bool whole = false;
+    if (!inspect_payload_file(path, summary, &whole, &why)) return false;
+    if (!whole) report_error("%s is not a payload ombrix-pack can wrap: %s", printable_path(path).c_str(), why.c_str());
+    return whole;
+}
+
+bool summarize_unchecked_payload(const std::string& path, payload_summary* summary) {
+    std::string why;
+    bool whole = false;
+    return inspect_payload_file(path, summary, &whole, &why);
 }
