@@ -76,7 +76,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
 
 add_subdirectory(tests/windows)
-foreach(optional tests/reliability tests/packaging bench/windows examples)
+foreach(optional tests/reliability tests/packaging tests/cache bench/windows examples)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
         add_subdirectory(${optional})
     endif()

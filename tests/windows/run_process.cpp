@@ -72,6 +72,7 @@ process_result run_process(const process_options& options) {
         CloseHandle(err_read);
         return result;
     }
+    result.process_id = process.dwProcessId;
     std::thread out_thread(drain, out_read, &result.out);
     std::thread err_thread(drain, err_read, &result.err);
     if (WaitForSingleObject(process.hProcess, options.timeout_ms) != WAIT_OBJECT_0) {

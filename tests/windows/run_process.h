@@ -13,6 +13,7 @@ struct process_result {
     std::string out;  // bytes as written, CR LF included
     std::string err;
     bool timed_out = false;
+    DWORD process_id = 0;  // of the process started
 };
 
 struct process_options {
