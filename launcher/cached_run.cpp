@@ -58,10 +58,12 @@ static void unpack_into(const unit16* directory) {
 }
 
 // A new folder beside the final one (path gets its full path), created
-// and held for renaming. One that can't be created is reported as the
-// default mode reports it: the application module's path inside it could
-// not be opened.
-static void* make_new_folder(const unit16* base, unit16* path) {
+// and held: open for renaming by this process when to_rename (which keeps
+// every other process from opening it, to list it too), as an ordinary
+// holder otherwise. One that can't be created is reported as the default
+// mode reports it: the application module's path inside it could not be
+// opened.
+static void* make_new_folder(const unit16* base, unit16* path, bool to_rename) {
     unit16 module_path[path_capacity];
     for (int attempt = 0;; ++attempt) {
         compose_sibling_path(path, base, payload_identity, filling_tag);
@@ -70,7 +72,9 @@ static void* make_new_folder(const unit16* base, unit16* path) {
         if (CreateDirectoryW(path, nullptr)) break;
         if (GetLastError() != ERROR_ALREADY_EXISTS || attempt == busy_retries) fail_open_for_writing(module_path);
     }
-    void* hold = hold_new_folder(path);
+    void* hold = nullptr;
+    if (to_rename) hold = hold_new_folder(path);
+    else if (hold_folder(path, &hold) != hold_taken) hold = nullptr;
     if (hold == nullptr) fail_open_for_writing(module_path);
     return hold;
 }
@@ -80,7 +84,7 @@ static void* make_new_folder(const unit16* base, unit16* path) {
 // then removed).
 static bool build_final_folder(const unit16* base, const unit16* final_folder) {
     unit16 filled[path_capacity];
-    void* hold = make_new_folder(base, filled);
+    void* hold = make_new_folder(base, filled, true);
     unpack_into(filled);
     unsigned long error = 0;
     rename_result renamed = rename_held_folder(hold, final_folder, &error);
@@ -124,11 +128,13 @@ static void take_folder(const unit16* base) {
             if (!swept) remove_unused_cache_folders(base, payload_identity, false);
             swept = true;
             built = build_final_folder(base, final_folder) || built;
-        } else if (held != hold_busy && !discard_cache_folder(base, payload_identity)) {
+        } else if (held != hold_busy && !discard_cache_folder(base, payload_identity) &&
+                   GetFileAttributesW(final_folder) != INVALID_FILE_ATTRIBUTES) {
+            // Broken, and a running copy still holds it.
             break;
         }
     }
-    make_new_folder(base, extraction_directory);
+    make_new_folder(base, extraction_directory, false);
     unpack_into(extraction_directory);
 }
 

@@ -33,8 +33,9 @@ hold_result hold_folder(const unit16* path, void** hold);
 // A folder this process has just created and means to rename into place
 // itself: held as hold_folder does, and open for renaming through this
 // hold, so that no other process can rename or remove it meanwhile. Null
-// when it can't be opened. While this hold lasts, nobody else can hold the
-// folder (their hold_folder says hold_busy).
+// when it can't be opened. While this hold lasts, no other process can open
+// the folder at all, to hold it (their hold_folder says hold_busy) or even
+// to list it: it is for a folder being filled, not for one run from.
 void* hold_new_folder(const unit16* path);
 
 enum rename_result { rename_done, rename_target_exists, rename_failed };

@@ -251,6 +251,33 @@ TEST(cache, removed_cut_short_or_added_file_makes_the_next_start_rebuild_the_fol
     }
 }
 
+TEST(cache, a_broken_folder_in_use_is_left_alone_and_replaced_once_free) {
+    cache_folder_run run;
+    std::wstring folder = run.base() + L"\\" + identity_of(L"cache_app");
+    process_result busy;
+    std::thread running([&] { busy = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"4000"}}); });
+    ASSERT_FALSE(wait_for_report(run.report_path, report_wait_ms).empty());
+    ASSERT_TRUE(DeleteFileW((folder + L"\\readme.txt").c_str()));
+    // The copy that runs holds the broken folder: this start unpacks a
+    // folder of its own beside it and runs from there.
+    DeleteFileW(run.report_path.c_str());
+    process_result r = run.start(L"cache_app");
+    running.join();
+    ASSERT_EQ(0u, r.exit_code) << describe(r);
+    ASSERT_EQ(0u, busy.exit_code) << describe(busy);
+    std::string report = read_file(run.report_path);
+    std::wstring own = parent_folder(report_value(report, "module"));
+    EXPECT_TRUE(std::regex_match(to_utf8(leaf(own)), std::regex(to_utf8(leaf(folder)) + "\\.new-.+"))) << to_utf8(own);
+    expect_cache_app_files(report, "a folder of its own");
+    // Once nobody holds it, the next start replaces it and removes the rest.
+    DeleteFileW(run.report_path.c_str());
+    ASSERT_EQ(0u, run.start(L"cache_app").exit_code);
+    report = read_file(run.report_path);
+    EXPECT_EQ(folder + L"\\testapp.dll", report_value(report, "module"));
+    expect_cache_app_files(report, "rebuilt");
+    EXPECT_EQ(std::set<std::wstring>{leaf(folder)}, names_in(run.base()));
+}
+
 TEST(cache, ten_first_starts_at_once_all_run_and_one_folder_remains) {
     const int starts = 10;
     cache_folder_run run;
