@@ -95,6 +95,7 @@ static bool build_final_folder(const unit16* base, const unit16* final_folder) {
     return false;
 }
 
+// hold_folder, asked again while another process renames the folder.
 static hold_result hold_when_free(const unit16* path, void** hold) {
     for (int retry = 0;; ++retry) {
         hold_result held = hold_folder(path, hold);
