@@ -5,6 +5,7 @@
 
 #include "base/launcher_state.h"
 #include "paths/cache_folder_name.h"
+#include "paths/long_path.h"
 #include "payload/extract.h"
 
 // What a mark holds: a signature line, the same in every mark.
@@ -49,20 +50,24 @@ void* hold_new_folder(const unit16* path) {
     return folder == INVALID_HANDLE_VALUE ? nullptr : folder;
 }
 
+// The target goes in the system's own form, \??\C:\dir or
+// \??\UNC\server\share\dir: systems whose rename by handle converts a
+// path take that form as it is, and those that don't need it.
+enum { rename_target_capacity = path_capacity + 8 };
+
 rename_result rename_held_folder(void* hold, const unit16* target, unsigned long* error) {
-    size_t length = text16_length(target);
+    unit16 system_form[rename_target_capacity];
+    compose_long_path(system_form, rename_target_capacity, target);
+    system_form[1] = '?';
+    size_t length = text16_length(system_form);
     size_t size = sizeof(FILE_RENAME_INFO) + (length + 1) * sizeof(unit16);
-    alignas(FILE_RENAME_INFO) unsigned char buffer[sizeof(FILE_RENAME_INFO) + path_capacity * sizeof(unit16)];
-    if (size > sizeof buffer) {
-        *error = ERROR_FILENAME_EXCED_RANGE;
-        return rename_failed;
-    }
+    alignas(FILE_RENAME_INFO) unsigned char buffer[sizeof(FILE_RENAME_INFO) + rename_target_capacity * sizeof(unit16)];
     memset(buffer, 0, size);
     auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buffer);
     info->ReplaceIfExists = FALSE;
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(length * sizeof(unit16));
-    memcpy(info->FileName, target, (length + 1) * sizeof(unit16));
+    memcpy(info->FileName, system_form, (length + 1) * sizeof(unit16));
     if (SetFileInformationByHandle(hold, FileRenameInfo, info, static_cast<DWORD>(size))) return rename_done;
     *error = GetLastError();
     return *error == ERROR_ALREADY_EXISTS || *error == ERROR_FILE_EXISTS ? rename_target_exists : rename_failed;

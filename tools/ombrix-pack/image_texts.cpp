@@ -104,7 +104,10 @@ std::string texts_assembly(const image_texts& texts, const image_extraction& ext
     append_utf16_symbol(&out, "version_text", version);
     append_utf16_symbol(&out, "file_version_text", version);
     append_utf16_symbol(&out, "product_version_text", version);
-    const payload_summary& summary = extraction.summary;
+    // Only a cached launcher reads the summary; the default mode's image
+    // carries an empty one, so a payload gives the same image however it
+    // was given (packed, wrapped, wrapped unchecked).
+    const payload_summary summary = extraction.cached ? extraction.summary : payload_summary();
     append_utf16_symbol(&out, "extraction_template", extraction.folder_template);
     append_utf16_symbol(&out, "payload_identity", identity_text(summary.identity));
     append_utf16_units(&out, "application_module_name", summary.module_name);

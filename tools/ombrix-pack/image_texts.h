@@ -36,7 +36,7 @@ bool check_image_text(const std::string& text, std::string* why);
 struct image_extraction {
     std::string folder_template;  // UTF-8, as check_extract_template accepted it
     bool cached = false;          // --cache
-    payload_summary summary;      // read by cached launchers only
+    payload_summary summary;      // read by cached launchers only, written for them only
 };
 
 // An assembly source defining in read-only data company_name, product_name,
