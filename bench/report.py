@@ -180,16 +180,20 @@ def main():
     trivial, fresh = f(cache, "trivial_ms"), f(cache, "fresh_ms")
     first, warm = f(cache, "first_ms"), f(cache, "warm_ms")
     md.append("## Cached mode under Wine\n")
-    md.append("`bench/windows/cache_bench.cpp`, one run, each repetition starting in turn: a trivial program "
-              "(`bench/windows/trivial_app.cpp`, a GUI program linked by the launcher's recipe whose entry "
-              "records a time stamp and returns; it does not load SHELL32, which the launcher imports), the "
-              "default-mode launcher above into a fresh folder, and the same payload packed with `--cache` "
-              "twice: its kept folder removed beforehand (untimed), then again with the folder complete. Each "
-              "time runs from just before `CreateProcessW` until the program's entry, or run_code, records "
-              f"its time stamp; medians of {cache['repetitions']} repetitions.\n")
+    md.append("`bench/windows/cache_bench.cpp`, one run. Each repetition removes the kept folder (untimed), "
+              "starts the default-mode launcher above into a fresh folder, then the corpus payload packed with "
+              "`--cache` (the first start, which so comes after the same deletion of 969 files, the "
+              "default-mode launcher's own), then a trivial program (`bench/windows/trivial_app.cpp`, a GUI "
+              "program linked by the launcher's recipe whose entry records a time stamp and returns; it does "
+              "not load SHELL32), the same program importing SHELL32 as the launcher does, and the cached "
+              "launcher again (a warm start) in turn five times. Every start waits 300 ms first. Each time runs from just before "
+              "`CreateProcessW` until the program's entry, or run_code, records its time stamp; medians of "
+              f"{cache['repetitions']} fresh-folder and first starts and of {cache['short_starts']} trivial "
+              "and warm starts.\n")
     md.append("| start | ms | ratio | goal |")
     md.append("| --- | ---: | ---: | ---: |")
     md.append(f"| trivial program, start to its entry | {trivial:.0f} | | |")
+    md.append(f"| the same importing SHELL32, as the launcher does | {f(cache, 'trivial_shell32_ms'):.0f} | | |")
     md.append(f"| default mode, fresh folder, start to run_code (T_extract) | {fresh:.0f} | | |")
     md.append(f"| cached, first start (unpacks, renames into place), to run_code | {first:.0f} | "
               f"**{first / fresh:.2f}** of the fresh-folder start | at most 1.1 |")

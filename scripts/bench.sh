@@ -103,7 +103,7 @@ cmake/wine-run "$win/bench/startup_bench.exe" run "$(windows_path "$root/$payloa
 echo "== cached mode, Wine"
 cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/bench_launcher_cached.exe")" \
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/trivial_app.exe")" \
-    "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
+    "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
 
 echo "== native context"
 scratch=$cache/tar-scratch
