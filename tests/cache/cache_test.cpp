@@ -183,6 +183,7 @@ TEST(cache, default_folder_is_below_the_users_cache_folder) {
     process_result r = run.start(L"cache_default_folder");
     std::string report = read_file(run.report_path);
     remove_tree(product);
+    RemoveDirectoryW(parent_folder(product).c_str());  // the company's folder, when nothing else is in it
     ASSERT_EQ(0u, r.exit_code) << describe(r);
     EXPECT_EQ(product + L"\\1.0.0.0\\" + identity_of(L"cache_app") + L"\\testapp.dll", report_value(report, "module"));
 }
