@@ -1,14 +1,17 @@
 # ombrix_launcher_exe(<target> PAYLOAD <file> [UNCHECKED] [EXCLUDE_FROM_ALL]
 #                     [OUTPUT_DIRECTORY <dir>] [KIT <kit-target>]
-#                     [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>])
+#                     [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
+#                     [PACK_OPTIONS <option>...])
 # A launcher image around a payload file for the tests and benchmarks, made
 # the way users' images are made: `ombrix-pack -o --payload` through the
 # kit's recipe. UNCHECKED wraps a deliberately damaged payload
-# (--payload-unchecked). Defaults: the current binary folder, the kit
+# (--payload-unchecked); PACK_OPTIONS go to the packer as they are
+# (--cache, --extract-to TEMPLATE). Defaults: the current binary folder, the kit
 # ombrix_kit, company "Ombrix Test", product <target>, version 1.0.0.0.
 # The image is <dir>/<target>.exe, made by the custom target <target>.
 function(ombrix_launcher_exe target)
-    cmake_parse_arguments(arg "UNCHECKED;EXCLUDE_FROM_ALL" "PAYLOAD;OUTPUT_DIRECTORY;KIT;COMPANY;PRODUCT;VERSION" ""
+    cmake_parse_arguments(arg "UNCHECKED;EXCLUDE_FROM_ALL" "PAYLOAD;OUTPUT_DIRECTORY;KIT;COMPANY;PRODUCT;VERSION"
+                          "PACK_OPTIONS"
                           ${ARGN})
     if(arg_UNPARSED_ARGUMENTS OR NOT arg_PAYLOAD)
         message(FATAL_ERROR "ombrix_launcher_exe(${target}): needs PAYLOAD <file>, got ${ARGN}")
@@ -34,7 +37,8 @@ function(ombrix_launcher_exe target)
     add_custom_command(OUTPUT ${exe}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${arg_OUTPUT_DIRECTORY}
         COMMAND ${OMBRIX_PACK} --kit ${kit_dir} ${payload_option} ${arg_PAYLOAD}
-                --company ${arg_COMPANY} --product ${arg_PRODUCT} --app-version ${arg_VERSION} -o ${exe}
+                --company ${arg_COMPANY} --product ${arg_PRODUCT} --app-version ${arg_VERSION} ${arg_PACK_OPTIONS}
+                -o ${exe}
         DEPENDS ${arg_PAYLOAD} ${OMBRIX_PACK} ${arg_KIT} ${kit_dir}/kit.stamp
         COMMENT "Packing ${exe}"
         VERBATIM)

@@ -14,11 +14,13 @@
 #       [OUTPUT <name.exe>]                default: <target>.exe in the
 #                                          current binary folder
 #       [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
-#       [INTERNAL_NAME <text>] [ICON <file.ico>] [LEVEL <1..22>] [STRICT])
+#       [INTERNAL_NAME <text>] [ICON <file.ico>] [LEVEL <1..22>] [STRICT]
+#       [EXTRACT_TO <template>] [CACHE])
 #
 # adds <target>, built by default, that runs `ombrix-pack -o`. VERSION is
 # the application's version (--app-version); STRICT makes a DLL imported
-# from nowhere an error (--strict). The packer writes a dependency file of
+# from nowhere an error (--strict); EXTRACT_TO and CACHE choose where and
+# how the launcher unpacks (--extract-to, --cache). The packer writes a dependency file of
 # every file and folder it read (--depfile), so the build tool packs again
 # when the module, any packed file, a folder's list of files, the icon, the
 # kit or the packer changes, with Ninja and with Makefiles alike. It needs
@@ -64,7 +66,7 @@ else()
 endif()
 
 function(ombrix_add_onefile target)
-    cmake_parse_arguments(arg "STRICT" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL"
+    cmake_parse_arguments(arg "STRICT;CACHE" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL;EXTRACT_TO"
                           "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "ombrix_add_onefile(${target}): unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -98,7 +100,8 @@ function(ombrix_add_onefile target)
     endif()
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.onefile.d)
     set(options --kit ${OMBRIX_KIT_DIR} --depfile ${depfile})
-    foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level)
+    foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level
+                 EXTRACT_TO:--extract-to)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 key)
         list(GET pair 1 flag)
@@ -108,6 +111,9 @@ function(ombrix_add_onefile target)
     endforeach()
     if(arg_STRICT)
         list(APPEND options --strict)
+    endif()
+    if(arg_CACHE)
+        list(APPEND options --cache)
     endif()
     if(arg_ICON)
         get_filename_component(icon "${arg_ICON}" ABSOLUTE)

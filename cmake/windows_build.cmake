@@ -12,6 +12,7 @@ set(OMBRIX_WINDOWS_SOURCES
     base/launcher_state.cpp
     base/handoff_env.cpp
     launcher/role.cpp
+    launcher/cached_run.cpp
     base/extraction_guard.cpp
     paths/exe_path.cpp
     paths/template_platform_windows.cpp
@@ -25,6 +26,10 @@ set(OMBRIX_WINDOWS_SOURCES
     process/run_application.cpp
     process/run_mark.cpp
     process/sweep_abandoned.cpp
+    process/tree_walk.cpp
+    process/folder_hold.cpp
+    process/folder_complete.cpp
+    process/cache_folders.cpp
 )
 
 set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)
@@ -73,7 +78,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
 
 add_subdirectory(tests/windows)
-foreach(optional tests/reliability tests/abandoned tests/packaging tests/install bench/windows examples)
+foreach(optional tests/reliability tests/abandoned tests/cache tests/packaging tests/install bench/windows examples)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
         add_subdirectory(${optional})
     endif()

@@ -1,16 +1,18 @@
-// The launcher's entry: one executable that runs as two processes of itself.
-// The parent unpacks the payload into a fresh extraction directory, starts
-// the child, waits, deletes the directory and ends with the child's exit
-// code; the child loads the application module from that directory and
-// ends with what its run_code returns. This object is linked into launcher
-// images only, never into the launcher's library.
+// The launcher's entry. By default one executable runs as two processes of
+// itself: the parent unpacks the payload into a fresh extraction directory,
+// starts the child, waits, deletes the directory and ends with the child's
+// exit code; the child loads the application module from that directory
+// and ends with what its run_code returns. An image packed with --cache
+// runs as one process instead (launcher/cached_run.h). This object is
+// linked into launcher images only, never into the launcher's library.
 #include <windows.h>
 
 #include "base/fatal.h"
 #include "base/launcher_state.h"
+#include "launcher/cached_run.h"
 #include "launcher/role.h"
 #include "paths/exe_path.h"
-#include "paths/extraction_template.h"
+#include "paths/image_texts.h"
 #include "paths/template_expand.h"
 #include "payload/entry_name.h"
 #include "payload/extract.h"
@@ -50,7 +52,9 @@ static bool run_marked;
 // archive leaves nothing behind) and before the folder exists, so the
 // folder never looks abandoned while this run lives.
 static void mark_this_run() {
-    run_marked = mark_run(extraction_directory);
+    // The folders above the run's own may not exist yet (a template given
+    // with --extract-to), and the mark lies beside it.
+    run_marked = create_parent_directories(extraction_directory) && mark_run(extraction_directory);
 }
 
 // A mark that can't be made is reported once the first entry has shown
@@ -84,11 +88,12 @@ static int run_child() {
 #ifndef OMBRIX_BENCH_KEEP_DECODER
     release_payload();
 #endif
-    return run_application_module(extraction_directory, application_module_path);
+    return run_application_module(extraction_directory, application_module_path, __argc, __wargv);
 }
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetDllDirectoryW(L"");
+    if (extraction_cached) return run_cached();
     launcher_role role = detect_role();
     if (role == role_child) {
         compute_extraction_directory();

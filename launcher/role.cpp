@@ -104,10 +104,15 @@ bool keeps_child_role(const unit16* directory) {
     return join_run(directory, parent) || !started_elsewhere(parent);
 }
 
-void reset_handoff_variables() {
+void clear_run_handoff_variables() {
+    unset_environment_value(OMBRIX_ONEFILE_PARENT);
     unset_environment_value(OMBRIX_ONEFILE_START);
     unset_environment_value(OMBRIX_ONEFILE_TIME_US);
     unset_environment_value(OMBRIX_ONEFILE_RANDOM);
+}
+
+void reset_handoff_variables() {
+    clear_run_handoff_variables();
     char narrow[pid_text_capacity];
     snprintf(narrow, sizeof narrow, "%ld", static_cast<long>(GetCurrentProcessId()));
     unit16 wide[pid_text_capacity];

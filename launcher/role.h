@@ -18,8 +18,12 @@ launcher_role detect_role();
 // turns parent, so a mark that can't be held (a scanner holding it, a file
 // system without share modes) never makes every child unpack again.
 bool keeps_child_role(const unit16* directory);
+// Removes the hand-off values of a run (OMBRIX_ONEFILE_PARENT and the
+// generated parts of a folder's name) that this process may have
+// inherited: a cached start has no parent and generates none.
+void clear_run_handoff_variables();
 
 // Parent's step before it expands the extraction template: removes the
-// generated hand-off values it may have inherited and stores its own
-// process id in OMBRIX_ONEFILE_PARENT.
+// hand-off values of a run it may have inherited and stores its own process
+// id in OMBRIX_ONEFILE_PARENT.
 void reset_handoff_variables();

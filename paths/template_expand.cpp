@@ -130,6 +130,17 @@ static void trim_trailing_backslashes(unit16* output) {
     while (n > 0 && output[n - 1] == '\\') output[--n] = 0;
 }
 
+const unit16* fixed_placeholder_text(placeholder which) {
+    switch (which) {
+        case placeholder_company: return company_name;
+        case placeholder_product: return product_name;
+        case placeholder_version: return version_text;
+        case placeholder_file_version: return file_version_text;
+        case placeholder_product_version: return product_version_text;
+        default: return nullptr;
+    }
+}
+
 static bool append_placeholder(unit16* output, placeholder which, size_t capacity) {
     unit16* appended = output + text16_length(output);
     switch (which) {
@@ -158,11 +169,11 @@ static bool append_placeholder(unit16* output, placeholder which, size_t capacit
                 return false;
             trim_trailing_backslashes(output);
             return true;
-        case placeholder_company: append_bounded(output, company_name, capacity); return true;
-        case placeholder_product: append_bounded(output, product_name, capacity); return true;
-        case placeholder_version: append_bounded(output, version_text, capacity); return true;
-        case placeholder_file_version: append_bounded(output, file_version_text, capacity); return true;
-        case placeholder_product_version: append_bounded(output, product_version_text, capacity); return true;
+        case placeholder_company:
+        case placeholder_product:
+        case placeholder_version:
+        case placeholder_file_version:
+        case placeholder_product_version: append_bounded(output, fixed_placeholder_text(which), capacity); return true;
         case placeholder_random:
             append_random(output, capacity);
             return true;

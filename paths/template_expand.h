@@ -5,6 +5,7 @@
 #include <stdint.h>
 
 #include "base/text16.h"
+#include "paths/template_scan.h"
 
 // Expands template_text into output (capacity units, terminator included).
 // True when the whole template was expanded. False, with output holding the
@@ -22,3 +23,7 @@ bool expand_path_template(unit16* output, const unit16* template_text, size_t ca
 // units).
 enum { time_us_digits = 6 };
 void format_time_us(int64_t filetime, unit16* out);
+
+// The image's text for {COMPANY}, {PRODUCT}, {VERSION}, {FILE_VERSION} and
+// {PRODUCT_VERSION}, the same on every start; null for other placeholders.
+const unit16* fixed_placeholder_text(placeholder which);

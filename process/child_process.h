@@ -2,20 +2,30 @@
 #pragma once
 #include "base/text16.h"
 
-// The parent's last step: sets OMBRIX_ONEFILE_DIRECTORY and
-// OMBRIX_ORIGINAL_ARGV0, starts this executable again with the parent's
-// arguments, standard handles, environment and current directory, sweeps
-// abandoned folders while it waits for it without limit, deletes the
-// extraction directory and returns the child's exit code, all 32 bits (1
-// when it can't be read). A failed start
+// The parent's last step: sets the application's hand-off variables
+// (set_application_handoff_variables), starts this executable again with
+// the parent's arguments, standard handles, environment and current
+// directory, sweeps abandoned folders while it waits for it without limit,
+// deletes the extraction directory and returns the child's exit code, all
+// 32 bits (1 when it can't be read). A failed start
 // ends the process with "Error, couldn't launch child" and leaves the
 // directory on disk.
 int launch_child();
 
-// The child's command line: the parent's arguments as the shell splits its
-// command line, the first replaced by this module's file name, each quoted
-// for the child's splitting. Returns the module-level buffer.
+// The arguments the application gets, in a child or in a cached start's
+// own process: this process's arguments as the shell splits its command
+// line, the first replaced by this module's file name. The array is kept
+// for good; a command line that can't be split aborts.
+unit16** application_arguments(int* count);
+
+// The child's command line: application_arguments, each quoted for the
+// child's splitting. Returns the module-level buffer.
 unit16* build_child_command_line();
+
+// What the application finds in its environment, in a child or in a cached
+// start's own process: OMBRIX_ONEFILE_DIRECTORY, the executable's folder,
+// and OMBRIX_ORIGINAL_ARGV0, the first argument as it was given.
+void set_application_handoff_variables();
 
 // Makes sure the child is gone (waiting up to 5 s for it after a console
 // event, then terminating it with 0xC000013A) and deletes the extraction
@@ -31,8 +41,9 @@ void cleanup_extraction();
 // handling not come).
 int __stdcall console_control_handler(unsigned long event);
 
-// The child's last step: adds directory (the extraction directory) to the
-// DLL search directories, loads the application module at module_path and
-// returns what its run_code returns. A module that won't load or lacks
-// run_code ends the process with its report.
-int run_application_module(const unit16* directory, const unit16* module_path);
+// The last step of a child, or of a cached start: adds directory (the
+// extraction directory) to the DLL search directories, loads the
+// application module at module_path and returns what its run_code returns
+// for the count arguments. A module that won't load or lacks run_code ends
+// the process with its report.
+int run_application_module(const unit16* directory, const unit16* module_path, int count, unit16** arguments);

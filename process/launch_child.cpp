@@ -15,10 +15,11 @@ enum { executable_directory_capacity = 4097 };
 
 static unit16 executable_directory[executable_directory_capacity];
 
-static void hand_off_executable_directory() {
+void set_application_handoff_variables() {
     copy_bounded(executable_directory, resolve_executable_path(false), executable_directory_capacity);
     if (unit16* last = find_last_unit(executable_directory, '\\')) *last = 0;
     set_environment_value(OMBRIX_ONEFILE_DIRECTORY, executable_directory);
+    set_environment_value(OMBRIX_ORIGINAL_ARGV0, __wargv[0]);
 }
 
 static HANDLE start_child() {
@@ -38,8 +39,7 @@ static HANDLE start_child() {
 }
 
 int launch_child() {
-    hand_off_executable_directory();
-    set_environment_value(OMBRIX_ORIGINAL_ARGV0, __wargv[0]);
+    set_application_handoff_variables();
     // Under the lock: a console event that already cleaned up keeps the
     // child from starting over a deleted directory.
     enter_extraction_work();

@@ -5,7 +5,7 @@
 
 typedef int (*run_code_function)(int argc, wchar_t** argv, const wchar_t* module_path);
 
-int run_application_module(const unit16* directory, const unit16* module_path) {
+int run_application_module(const unit16* directory, const unit16* module_path, int count, unit16** arguments) {
     AddDllDirectory(directory);
     // Dependencies come from the module's own folder, the extraction
     // directory and the system directory only: never from the current
@@ -17,5 +17,5 @@ int run_application_module(const unit16* directory, const unit16* module_path) {
     auto run_code = reinterpret_cast<run_code_function>(
         reinterpret_cast<void*>(GetProcAddress(module, "run_code")));
     if (run_code == nullptr) fail_with_message("Error, DLL entry point not found.");
-    return run_code(__argc, __wargv, module_path);
+    return run_code(count, arguments, module_path);
 }

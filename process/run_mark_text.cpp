@@ -3,7 +3,6 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "paths/extraction_template.h"
 #include "paths/template_match.h"
 
 static const char signature_line[] = "ombrix-onefile run\r\n";
@@ -28,7 +27,7 @@ bool run_mark_names_parent(const char* bytes, size_t size, uint32_t parent_id, u
     return size == n && memcmp(bytes, expected, n) == 0;
 }
 
-bool is_run_mark_name(const unit16* name) {
+bool is_run_mark_name(const unit16* name, const unit16* leaf_template, fixed_placeholder_text_fn fixed_text) {
     size_t length = text16_length(name);
     size_t suffix_length = text16_length(run_mark_suffix);
     if (length <= suffix_length || length >= name_capacity) return false;
@@ -36,5 +35,5 @@ bool is_run_mark_name(const unit16* name) {
     unit16 folder_name[name_capacity];
     for (size_t i = 0; i < length - suffix_length; ++i) folder_name[i] = name[i];
     folder_name[length - suffix_length] = 0;
-    return name_fits_template(folder_name, extraction_template_leaf());
+    return name_fits_template(folder_name, leaf_template, fixed_text);
 }

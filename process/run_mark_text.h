@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include "base/text16.h"
+#include "paths/template_match.h"
 
 inline constexpr unit16 run_mark_suffix[] = U16(".mark");
 
@@ -29,5 +30,7 @@ bool is_launcher_run_mark(const char* bytes, size_t size);
 bool run_mark_names_parent(const char* bytes, size_t size, uint32_t parent_id, uint64_t parent_created);
 
 // True when name (one path component) is a run mark's: an extraction
-// folder's name as extraction_template generates it, then run_mark_suffix.
-bool is_run_mark_name(const unit16* name);
+// folder's name as leaf_template (the extraction template's last component)
+// generates it, with fixed_text's texts (see name_fits_template), then
+// run_mark_suffix.
+bool is_run_mark_name(const unit16* name, const unit16* leaf_template, fixed_placeholder_text_fn fixed_text);

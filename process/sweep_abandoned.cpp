@@ -4,7 +4,9 @@
 #include <windows.h>
 
 #include "base/launcher_state.h"
-#include "paths/extraction_template.h"
+#include "paths/image_texts.h"
+#include "paths/template_expand.h"
+#include "paths/template_match.h"
 #include "process/remove_tree.h"
 #include "process/run_mark.h"
 #include "process/run_mark_text.h"
@@ -36,7 +38,7 @@ static HANDLE sweep_thread;
 static void compose_search_pattern(unit16* out, const unit16* folder) {
     copy_bounded(out, folder, path_capacity);
     append_bounded(out, U16("\\"), path_capacity);
-    const unit16* leaf = extraction_template_leaf();
+    const unit16* leaf = template_leaf(extraction_template);
     size_t n = text16_length(out);
     for (const unit16* p = leaf; *p != 0 && *p != '{' && n + 1 < path_capacity; ++p) out[n++] = *p;
     out[n] = 0;
@@ -85,7 +87,7 @@ static DWORD WINAPI sweep_main(void* parameter) {
     ULONGLONG start = GetTickCount64();
     int cleared = 0;
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !is_run_mark_name(found.cFileName)) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !is_run_mark_name(found.cFileName, template_leaf(extraction_template), fixed_placeholder_text)) continue;
         if (clear_abandoned_run(s->folder, found.cFileName)) ++cleared;
     } while (cleared < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
              (cleared == 0 || WaitForSingleObject(s->stop, 0) == WAIT_TIMEOUT) && FindNextFileW(search, &found));

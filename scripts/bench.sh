@@ -4,7 +4,7 @@
 # corpus with bench/make_corpus.py and packs it (both cached under
 # build/bench-cache, keyed by the generator, the packer and the application
 # module), then runs the reader benchmark natively and under Wine, the
-# start-up benchmark under Wine and the native context.
+# start-up and cached-mode benchmarks under Wine and the native context.
 #
 #     bash scripts/bench.sh [REPETITIONS]
 set -euo pipefail
@@ -38,7 +38,7 @@ cmake --build "$host" -j2 --target ombrix-pack make_test_payload reader_bench
 pack=$root/$host/tools/ombrix-pack
 cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DOMBRIX_PACK="$pack" >/dev/null
-cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench
+cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench trivial_app
 app=$root/$win/bench/bench_app.dll
 
 echo "== corpus and payload"
@@ -64,7 +64,7 @@ fi
 fixed=$root/$win/bench/corpus.payload
 cmp -s "$payload" "$fixed" 2>/dev/null || cp "$payload" "$fixed"
 cmake -S . -B "$win" -DOMBRIX_BENCH_PAYLOAD="$fixed" >/dev/null
-cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep
+cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep bench_launcher_cached
 
 # Native context inputs, made once per payload: the bare frame and a tar of
 # the same files.
@@ -99,6 +99,11 @@ cmake/wine-run "$win/bench/startup_bench.exe" run "$(windows_path "$root/$payloa
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" \
     "$(windows_path "$root/$win/bench/bench_launcher_keep.exe")" "$repetitions" \
     | tr -d '\r' | tee "$results/startup_wine.txt"
+
+echo "== cached mode, Wine"
+cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/bench_launcher_cached.exe")" \
+    "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/trivial_app.exe")" \
+    "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
 
 echo "== native context"
 scratch=$cache/tar-scratch

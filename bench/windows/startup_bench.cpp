@@ -29,35 +29,12 @@
 
 #include "archive_walk.h"
 #include "bench_clock.h"
+#include "bench_process.h"
 #include "base/launcher_state.h"
 #include "payload/extract.h"
 #include "process/remove_tree.h"
 
 enum { default_repetitions = 5 };
-
-static double qpc_seconds(long long ticks) {
-    static LARGE_INTEGER frequency = {};
-    if (frequency.QuadPart == 0) QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(ticks) / static_cast<double>(frequency.QuadPart);
-}
-
-static long long qpc_now() {
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-static std::string narrow(const wchar_t* text) {
-    char buffer[MAX_PATH * 4];
-    int n = WideCharToMultiByte(CP_UTF8, 0, text, -1, buffer, sizeof buffer, nullptr, nullptr);
-    return n > 0 ? std::string(buffer) : std::string();
-}
-
-static std::wstring temp_path(const wchar_t* leaf) {
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    return std::wstring(temp) + leaf;
-}
 
 // The shell's delete, which the launcher used before remove_directory_tree:
 // kept as the yardstick for the launcher's own.
@@ -164,70 +141,6 @@ static int write_once(const char* payload_path, const wchar_t* result_path) {
     fprintf(result, "%.9f %.9f %.9f\n", seconds, delete_seconds, shell_delete_seconds);
     fclose(result);
     return 0;
-}
-
-// --- starting programs ----------------------------------------------------
-
-struct run_record {
-    bool ok;
-    DWORD exit_code;
-    long long started_qpc;  // just before CreateProcess
-    long long ended_qpc;    // the wait on the process returned
-    PROCESS_MEMORY_COUNTERS_EX memory;  // read after the end, or the last poll
-};
-
-// Starts command_line and waits for it; with poll_ms > 0 also reads its
-// memory counters that often while it runs, where the system can't read
-// them after the end.
-static run_record run_program(const std::wstring& command_line, DWORD poll_ms) {
-    run_record record = {};
-    std::vector<wchar_t> line(command_line.begin(), command_line.end());
-    line.push_back(0);
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    record.started_qpc = qpc_now();
-    if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
-        fprintf(stderr, "error: can't start %s (%lu)\n", narrow(command_line.c_str()).c_str(), GetLastError());
-        return record;
-    }
-    PROCESS_MEMORY_COUNTERS_EX polled = {};
-    if (poll_ms == 0) {
-        WaitForSingleObject(process.hProcess, INFINITE);
-    } else {
-        while (WaitForSingleObject(process.hProcess, poll_ms) == WAIT_TIMEOUT) {
-            PROCESS_MEMORY_COUNTERS_EX now = {};
-            now.cb = sizeof now;
-            if (GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&now), sizeof now) &&
-                now.PeakWorkingSetSize >= polled.PeakWorkingSetSize)
-                polled = now;
-        }
-    }
-    record.ended_qpc = qpc_now();
-    record.memory.cb = sizeof record.memory;
-    if (!GetProcessMemoryInfo(process.hProcess, reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&record.memory),
-                              sizeof record.memory) ||
-        record.memory.PeakWorkingSetSize < polled.PeakWorkingSetSize)
-        record.memory = polled;
-    GetExitCodeProcess(process.hProcess, &record.exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    record.ok = true;
-    return record;
-}
-
-// Reads "key=value" lines of the application's report.
-static long long report_value(const std::wstring& path, const char* key) {
-    FILE* file = _wfopen(path.c_str(), L"r");
-    if (file == nullptr) return -1;
-    char line[256];
-    long long value = -1;
-    size_t n = strlen(key);
-    while (fgets(line, sizeof line, file)) {
-        if (strncmp(line, key, n) == 0 && line[n] == '=') value = atoll(line + n + 1);
-    }
-    fclose(file);
-    return value;
 }
 
 struct launcher_figures {

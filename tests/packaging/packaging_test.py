@@ -162,13 +162,22 @@ def group_run(a):
     if check(made.returncode == 0 and wrapped.returncode == 0,
              "--payload build failed: %s" % (made.stderr + wrapped.stderr).decode()):
         exit_code_passes(a, exe, "wrapped.exe")
-    # Unchecked wrapping skips the check only: same recipe, same bytes.
-    unchecked = os.path.join(scratch, "unchecked.exe")
-    result = run([a.pack, "--kit", a.kit, "--payload-unchecked", payload, "--internal-name", "wrapped",
-                  "-o", unchecked])
-    if check(result.returncode == 0, "--payload-unchecked build failed: %s" % result.stderr.decode()):
-        check(open(unchecked, "rb").read() == open(exe, "rb").read(),
-              "--payload-unchecked gives other bytes than --payload for the same payload")
+    # Unchecked wrapping skips the check only: same recipe, same bytes, with
+    # --cache too (where the image also carries what the payload holds).
+    for extra in ([], ["--cache"]):
+        checked, unchecked = exe, os.path.join(scratch, "unchecked.exe")
+        if extra:
+            checked = os.path.join(scratch, "cached.exe")
+            result = run([a.pack, "--kit", a.kit, "--payload", payload, "--internal-name", "wrapped", "-o", checked]
+                         + extra)
+            check(result.returncode == 0, "--payload --cache build failed: %s" % result.stderr.decode())
+        result = run([a.pack, "--kit", a.kit, "--payload-unchecked", payload, "--internal-name", "wrapped",
+                      "-o", unchecked] + extra)
+        if check(result.returncode == 0, "--payload-unchecked build failed: %s" % result.stderr.decode()):
+            check(open(unchecked, "rb").read() == open(checked, "rb").read(),
+                  "--payload-unchecked %sgives other bytes than --payload for the same payload" %
+                  " ".join(extra + [""]))
+        os.remove(unchecked)
     # Another spelling of the same mingw-w64 (Debian's unsuffixed names) links
     # the same image.
     prefixed = os.path.join(scratch, "prefixed.exe")

@@ -40,6 +40,11 @@ TEST(extract_template, accepts_sound_templates_and_says_why_it_refuses_the_rest)
         {"{TEMP}\\x.\\{RANDOM}", false, "Windows refuses"},
         {"{TEMP}\\{RANDOM}\\", false, "Windows refuses"},
         {"{CACHE_DIR}\\{COMPANY}\\{RANDOM}", false, nullptr},
+        // A fresh folder is the last component: all that varies goes there.
+        {"{TEMP}\\{PRODUCT}_{PID}_{TIME}", false, nullptr},
+        {"{TEMP}\\{RANDOM}\\app", false, "belong in the last folder name"},
+        {"{TEMP}\\{PID}\\run_{RANDOM}", false, "belong in the last folder name"},
+        {"{TEMP}\\{PROGRAM_BASE}_{RANDOM}", false, "the launcher must know its own folders"},
     };
     const template_texts texts = {"Example Ltd", "My App", "1.2.0.0"};
     for (const row& r : rows) {

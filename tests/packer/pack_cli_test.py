@@ -20,6 +20,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 from script_checks import FRAME_HEADER, check, failures  # noqa: E402
 
 
@@ -397,6 +398,21 @@ def refusal_cases():
     def args(*a):
         return lambda case, folder, out: [x.replace("OUT", out).replace("DLL", dll) for x in a]
 
+    def with_fake_kit(*files):
+        """A kit whose files exist but could link nothing: a refusal it
+        meets must come before any tool runs."""
+        def build(case, folder, out):
+            make_tree(folder, list(files))
+            kit = os.path.join(case, "kit")
+            os.makedirs(kit)
+            for name in ["launcher.link", "payload.s.in", "launcher.rc.in", "launcher.manifest", "ombrix.ico"]:
+                shutil.copy(os.path.join(RESOURCES, name), kit)
+            for name in ["launcher_main.o", "libombrix_launcher.a", "libzstd_decoder.a"]:
+                write(os.path.join(kit, name), b"")
+            return ["--kit", kit, "--cache", "-o", out, dll, folder]
+        return build
+
+    nokit = ("--kit", "OUT.nokit")
     long_dir = "d" * 250
     return [
         ("not a PE", args("--payload-only", "-o", "OUT", tools.not_pe), [os.path.basename(tools.not_pe), "no PE signature"], False),
@@ -451,6 +467,19 @@ def refusal_cases():
         ("missing module", args("--payload-only", "-o", "OUT"), ["MODULE.dll"], False),
         ("the same folder twice", lambda case, folder, out: (make_tree(folder, [("x.txt", b"")]), p + ["-o", out, dll, folder, folder])[-1], ["in/x.txt", "both be packed as \"x.txt\""], False),
         ("flag with a value", args("--payload-only=yes", "-o", "OUT", "DLL"), ["--payload-only", "takes no value"], False),
+        # Extraction folders, checked before the kit and before compressing.
+        ("unknown placeholder", args(*nokit, "--extract-to", "{TEMP}\\{NOPE}_{RANDOM}", "-o", "OUT", "DLL"), ["--extract-to", "unknown placeholder {NOPE}"], False),
+        ("unclosed placeholder", args(*nokit, "--extract-to={TEMP}\\{RANDOM", "-o", "OUT", "DLL"), ["{TEMP}\\{RANDOM", "no closing brace"], False),
+        ("relative folder", args(*nokit, "--extract-to", "apps\\{RANDOM}", "-o", "OUT", "DLL"), ["must start with {TEMP}"], False),
+        ("shared fresh folder", args(*nokit, "--extract-to", "{TEMP}\\myapp", "-o", "OUT", "DLL"), ["share, and delete", "use --cache"], False),
+        ("cached folder that varies", args(*nokit, "--cache", "--extract-to", "{CACHE_DIR}\\{PID}", "-o", "OUT", "DLL"), ["same on every start"], False),
+        ("company Windows can't name", args(*nokit, "--company", "A:B", "--extract-to", "{CACHE_DIR}\\{COMPANY}\\{RANDOM}", "-o", "OUT", "DLL"), ["Windows refuses", "{COMPANY}"], False),
+        ("--cache's folder Windows can't name", args(*nokit, "--cache", "--product", "Tool: Pro", "-o", "OUT", "DLL"), ["--cache's folder", "{CACHE_DIR}\\{COMPANY}\\{PRODUCT}\\{VERSION}", "Windows refuses", "--extract-to"], False),
+        ("empty --extract-to", args("--extract-to", "", "-o", "OUT", "DLL"), ["--extract-to needs a non-empty text"], False),
+        ("--cache with a value", args("--cache=yes", "-o", "OUT", "DLL"), ["--cache", "takes no value"], False),
+        ("--cache with --payload-only", args("--payload-only", "--cache", "-o", "OUT", "DLL"), ["--cache is for building an exe"], False),
+        ("--extract-to with --payload-only", args("--payload-only", "--extract-to", "{TEMP}\\{RANDOM}", "-o", "OUT", "DLL"), ["--extract-to is for building an exe"], False),
+        ("a file named as the cache mark", with_fake_kit(("OMBRIX-ONEFILE.MARK", b"mine")), ["--cache", "ombrix-onefile.mark"], False),
     ]
 
 
@@ -877,7 +906,7 @@ def group_cli():
     for option in ["-o, --output PATH", "--payload-only", "-l, --level N", "-T, --threads N", "-h, --help",
                    "--version", "--app-version A.B.C.D", "--add SOURCE=DEST", "--depfile FILE", "--strict",
                    "DIRECTORY...", "-l 3", "--payload FILE", "--payload-unchecked FILE", "--kit DIR",
-                   "--toolchain-prefix PREFIX"]:
+                   "--toolchain-prefix PREFIX", "--extract-to TEMPLATE", "--cache"]:
         check(option in helped.stdout.decode(), "--help does not document " + option)
     short = run_packer(["-h"])
     check(short.returncode == 0 and short.stdout == helped.stdout and short.stderr == b"", "-h differs from --help")

@@ -6,3 +6,5 @@ extern "C" const unit16 product_name[] = U16("Ombrix Test Product");
 extern "C" const unit16 version_text[] = U16("1.2.3.4");
 extern "C" const unit16 file_version_text[] = U16("1.2.3.4");
 extern "C" const unit16 product_version_text[] = U16("1.2.3.4");
+extern "C" const unit16 extraction_template[] = U16("{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}");
+extern "C" const unsigned char extraction_cached = 0;

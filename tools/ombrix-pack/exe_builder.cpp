@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ombrix-pack/collect_entries.h"
+#include "ombrix-pack/extract_template.h"
 #include "ombrix-pack/icon_check.h"
 #include "ombrix-pack/image_texts.h"
 #include "ombrix-pack/install_layout.h"
@@ -29,6 +30,7 @@
 #include "ombrix-pack/summary.h"
 #include "ombrix-pack/utf8_text.h"
 #include "ombrix-pack/work_dir.h"
+#include "paths/cache_folder_name.h"
 
 namespace {
 
@@ -47,6 +49,7 @@ struct exe_plan {
     std::string rc;        // the kit's launcher.rc.in filled in
     std::string manifest;  // the kit's launcher.manifest
     image_texts texts;
+    image_extraction extraction;
 };
 
 bool read_file(const std::string& path, std::string* bytes, std::string* why) {
@@ -119,6 +122,25 @@ bool read_kit_recipe(const std::string& kit, link_recipe* recipe, pack_inputs* i
     return true;
 }
 
+// The extraction folder's template, checked with the texts it may use.
+bool plan_extraction(const pack_options& options, const image_texts& texts, image_extraction* extraction) {
+    extraction->cached = options.cache;
+    const bool given = !options.extract_to.empty();
+    extraction->folder_template =
+        given ? options.extract_to : options.cache ? default_cache_template : default_extract_template;
+    std::string why;
+    if (check_extract_template(extraction->folder_template, options.cache,
+                               {texts.company, texts.product, version_dotted(texts.version)}, &why))
+        return true;
+    const std::string shown = printable_path(extraction->folder_template);
+    if (given)
+        report_error("--extract-to '%s' cannot be used: %s", shown.c_str(), why.c_str());
+    else
+        report_error("--cache's folder '%s' cannot be used: %s (or give another with --extract-to)", shown.c_str(),
+                     why.c_str());
+    return false;
+}
+
 // Every kit file is there and readable, recorded as an input, and the
 // templates are filled in now: a kit that cannot serve is found before
 // anything is compressed.
@@ -171,8 +193,8 @@ bool check_cross_tools(const link_recipe& recipe) {
     return true;
 }
 
-// Every cheap check, before any compression: texts, version, kit, icon,
-// cross tools.
+// Every cheap check, before any compression: texts, version, extraction
+// folder, kit, icon, cross tools.
 bool plan_exe(const pack_options& options, exe_plan* plan, pack_inputs* inputs) {
     image_texts& texts = plan->texts;
     if (!parse_image_version(options.app_version, &texts.version)) {
@@ -186,6 +208,7 @@ bool plan_exe(const pack_options& options, exe_plan* plan, pack_inputs* inputs) 
     if (!check_text_option("--internal-name", texts.internal_name) || !check_text_option("--product", texts.product) ||
         !check_text_option("--company", texts.company))
         return false;
+    if (!plan_extraction(options, texts, &plan->extraction)) return false;
     if (!plan_kit(options, plan, inputs)) return false;
     plan->icon_path = options.icon.empty() ? plan->kit + "/ombrix.ico" : options.icon;
     std::string why;
@@ -267,7 +290,7 @@ bool place_payload(const pack_options& options, const std::vector<pack_entry>& e
 
 bool write_sources(const exe_plan& plan, const std::string& work) {
     return write_new_file(work + "/payload.s", plan.payload_source) &&
-           write_new_file(work + "/texts.s", texts_assembly(plan.texts)) &&
+           write_new_file(work + "/texts.s", texts_assembly(plan.texts, plan.extraction)) &&
            write_new_file(work + "/launcher.rc", plan.rc) && write_new_file(work + "/icon.ico", plan.icon_bytes) &&
            write_new_file(work + "/launcher.manifest", plan.manifest);
 }
@@ -312,16 +335,32 @@ uint64_t file_size(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
+// A cached launcher's folder holds the mark beside the payload's files.
+bool check_cache_entries(const image_extraction& extraction) {
+    if (!extraction.cached || !extraction.summary.names_cache_mark) return true;
+    report_error("--cache keeps the name %s at the top of the folder for the launcher's own mark; the payload has a "
+                 "top-level file of that name",
+                 utf16_to_utf8(cache_mark_name).c_str());
+    return false;
+}
+
+// Only a cached launcher reads the payload's identity; it is the hash of
+// the payload as placed in the work folder.
+bool identify_placed_payload(exe_plan* plan, const std::string& work) {
+    if (!plan->extraction.cached) return true;
+    return identify_payload_file(work + "/" + payload_work_name, &plan->extraction.summary);
+}
+
 // Needs every input recorded and the outputs open. Packs, links and
 // commits the outputs in a work folder that is then removed (unless kept);
 // fills in the sizes of the summary. On failure the outputs are left for
 // the caller to discard.
-bool build_in(const pack_options& options, const exe_plan& plan, const std::vector<pack_entry>& entries,
+bool build_in(const pack_options& options, exe_plan* plan, const std::vector<pack_entry>& entries,
               const pack_inputs& inputs, run_outputs* outputs, pack_summary* summary) {
     std::string work;
     if (!make_work_dir(options.keep_work, &work)) return false;
-    bool ok = place_payload(options, entries, work) && write_sources(plan, work) &&
-              link_into_output(plan, work, &outputs->output);
+    bool ok = place_payload(options, entries, work) && identify_placed_payload(plan, work) &&
+              write_sources(*plan, work) && link_into_output(*plan, work, &outputs->output);
     if (ok) {
         struct stat info;
         summary->output_size = fstat(outputs->output.fd, &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
@@ -339,21 +378,26 @@ bool build_exe(const pack_options& options, double started) {
     pack_inputs inputs;
     if (!plan_exe(options, &plan, &inputs)) return false;
     std::vector<pack_entry> entries;
+    payload_summary* payload = &plan.extraction.summary;
     if (options.payload.empty()) {
         if (!check_module_machine(options.module) || !collect_entries(options, &entries, &inputs) ||
             !check_imported_dlls(entries, options.strict))
             return false;
+        summarize_entries(entries, payload);
     } else if (options.payload_unchecked) {
         if (!check_readable_file(options.payload) || !record_input_file(options.payload, "the payload", &inputs))
             return false;
-    } else if (!check_payload_file(options.payload) || !record_input_file(options.payload, "the payload", &inputs)) {
+        if (options.cache && !summarize_unchecked_payload(options.payload, payload)) return false;
+    } else if (!check_payload_file(options.payload, payload) ||
+               !record_input_file(options.payload, "the payload", &inputs)) {
         return false;
     }
+    if (!check_cache_entries(plan.extraction)) return false;
     run_outputs outputs;
     if (!open_run_outputs(options, inputs, &outputs)) return false;
     pack_summary summary = {options.output, 0, entries.size(), 0, 0, options.payload, 0};
     for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
-    if (!build_in(options, plan, entries, inputs, &outputs, &summary)) {
+    if (!build_in(options, &plan, entries, inputs, &outputs, &summary)) {
         discard_run_outputs(&outputs);
         return false;
     }

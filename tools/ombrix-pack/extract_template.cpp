@@ -102,6 +102,54 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
     return true;
 }
 
+bool varies_per_run(const bool* used) {
+    return used[placeholder_random] || used[placeholder_pid] || used[placeholder_time_us] || used[placeholder_time];
+}
+
+// Marks in used the placeholders that text names.
+void mark_placeholders(const std::u16string& text, bool* used) {
+    for (const char16_t* p = text.c_str(); *p != 0;) {
+        template_piece piece;
+        p = next_template_piece(p, &piece);
+        if (piece.kind == template_placeholder) used[piece.which] = true;
+    }
+}
+
+// A fresh folder is made, and removed after the run, as the template's last
+// component; the sweep of abandoned runs lists its parent and knows a run's
+// folder by that component's shape. So everything that varies between runs
+// belongs there, enough of it to make the folder unique, and nothing whose
+// value the sweep can't know.
+bool check_fresh_folder_leaf(const std::u16string& text, std::string* why) {
+    const size_t last_backslash = text.rfind(u'\\');
+    const size_t leaf_start = last_backslash == std::u16string::npos ? 0 : last_backslash + 1;
+    bool parent_used[placeholder_unknown + 1] = {};
+    bool used[placeholder_unknown + 1] = {};
+    mark_placeholders(text.substr(0, leaf_start), parent_used);
+    mark_placeholders(text.substr(leaf_start), used);
+    if (varies_per_run(parent_used)) {
+        *why = "{PID}, {RANDOM}, {TIME_US} and {TIME} belong in the last folder name: the launcher removes that "
+               "folder after each run and finds abandoned ones beside it, so the folders above it must stay the same";
+        return false;
+    }
+    const bool unique = used[placeholder_random] ||
+                        (used[placeholder_pid] && (used[placeholder_time_us] || used[placeholder_time]));
+    if (!unique) {
+        *why = "two running copies would share, and delete, one folder: use {RANDOM}, or {PID} with {TIME_US} "
+               "or {TIME}; to unpack once and keep the folder, use --cache";
+        return false;
+    }
+    for (placeholder which : {placeholder_temp, placeholder_home, placeholder_cache_dir, placeholder_program,
+                              placeholder_program_base, placeholder_program_dir}) {
+        if (used[which]) {
+            *why = "the last folder name may hold text, {PID}, {RANDOM}, {TIME_US}, {TIME}, {COMPANY}, {PRODUCT} "
+                   "and the version placeholders only: the launcher must know its own folders by that name";
+            return false;
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool check_extract_template(const std::string& template_text, bool cached, const template_texts& texts,
@@ -120,19 +168,12 @@ bool check_extract_template(const std::string& template_text, bool cached, const
                "literal text and what {COMPANY}, {PRODUCT} and {VERSION} expand to";
         return false;
     }
-    const bool varies = used[placeholder_random] || used[placeholder_pid] || used[placeholder_time_us] ||
-                        used[placeholder_time];
+    const bool varies = varies_per_run(used);
     if (cached && varies) {
         *why = "with --cache the folder must be the same on every start: {PID}, {RANDOM}, {TIME_US} and {TIME} "
                "can't be used";
         return false;
     }
-    const bool unique = used[placeholder_random] ||
-                        (used[placeholder_pid] && (used[placeholder_time_us] || used[placeholder_time]));
-    if (!cached && !unique) {
-        *why = "two running copies would share, and delete, one folder: use {RANDOM}, or {PID} with {TIME_US} "
-               "or {TIME}; to unpack once and keep the folder, use --cache";
-        return false;
-    }
-    return true;
+    if (cached) return true;
+    return check_fresh_folder_leaf(text, why);
 }

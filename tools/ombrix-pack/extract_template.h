@@ -21,7 +21,9 @@ struct template_texts {
 // it starts with {TEMP}, {HOME}, {CACHE_DIR}, a drive ("C:\") or a UNC
 // path ("\\server\share"); the texts it uses make valid folder names. A
 // template for fresh folders (cached false) must make every run's folder
-// unique ({RANDOM}, or {PID} with {TIME_US} or {TIME}); one for --cache
+// unique ({RANDOM}, or {PID} with {TIME_US} or {TIME}) in its last
+// component, which alone may vary and may use no folder placeholder
+// ({TEMP}, {HOME}, {CACHE_DIR}, {PROGRAM...}); one for --cache
 // must give the same folder on every start (no {PID}, {RANDOM}, {TIME_US},
 // {TIME}). Otherwise false, with *why saying what is wrong.
 bool check_extract_template(const std::string& template_text, bool cached, const template_texts& texts,

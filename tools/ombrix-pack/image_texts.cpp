@@ -61,15 +61,17 @@ bool check_image_text(const std::string& text, std::string* why) {
     return true;
 }
 
-static void append_utf16_symbol(std::string* out, const char* symbol, const std::string& text) {
-    std::u16string units;
-    utf8_to_utf16(text, &units);
-    units.push_back(0);
+static void append_symbol_label(std::string* out, const char* symbol, int alignment) {
     *out += "    .globl ";
     *out += symbol;
-    *out += "\n    .balign 2\n";
+    *out += "\n    .balign " + std::to_string(alignment) + "\n";
     *out += symbol;
     *out += ":\n";
+}
+
+static void append_utf16_units(std::string* out, const char* symbol, std::u16string units) {
+    units.push_back(0);
+    append_symbol_label(out, symbol, 2);
     for (size_t i = 0; i < units.size(); i += 8) {
         *out += "    .short ";
         for (size_t j = i; j < units.size() && j < i + 8; ++j) {
@@ -82,7 +84,19 @@ static void append_utf16_symbol(std::string* out, const char* symbol, const std:
     }
 }
 
-std::string texts_assembly(const image_texts& texts) {
+static void append_utf16_symbol(std::string* out, const char* symbol, const std::string& text) {
+    std::u16string units;
+    utf8_to_utf16(text, &units);
+    append_utf16_units(out, symbol, units);
+}
+
+static void append_number_symbol(std::string* out, const char* symbol, uint64_t value, int bytes) {
+    append_symbol_label(out, symbol, bytes);
+    *out += bytes == 1 ? "    .byte " : "    .quad ";
+    *out += std::to_string(value) + "\n";
+}
+
+std::string texts_assembly(const image_texts& texts, const image_extraction& extraction) {
     const std::string version = version_dotted(texts.version);
     std::string out = "    .section .rdata,\"dr\"\n";
     append_utf16_symbol(&out, "company_name", texts.company);
@@ -90,5 +104,15 @@ std::string texts_assembly(const image_texts& texts) {
     append_utf16_symbol(&out, "version_text", version);
     append_utf16_symbol(&out, "file_version_text", version);
     append_utf16_symbol(&out, "product_version_text", version);
+    // Only a cached launcher reads the summary; the default mode's image
+    // carries an empty one, so a payload gives the same image however it
+    // was given (packed, wrapped, wrapped unchecked).
+    const payload_summary summary = extraction.cached ? extraction.summary : payload_summary();
+    append_utf16_symbol(&out, "extraction_template", extraction.folder_template);
+    append_utf16_symbol(&out, "payload_identity", identity_text(summary.identity));
+    append_utf16_units(&out, "application_module_name", summary.module_name);
+    append_number_symbol(&out, "payload_entry_count", summary.entry_count, 8);
+    append_number_symbol(&out, "payload_content_bytes", summary.content_bytes, 8);
+    append_number_symbol(&out, "extraction_cached", extraction.cached ? 1 : 0, 1);
     return out;
 }

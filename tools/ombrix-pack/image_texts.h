@@ -1,11 +1,13 @@
 // The texts an executable carries twice: in its version record (through the
 // .rc file) and as the UTF-16 constants the launcher expands {COMPANY},
 // {PRODUCT}, {VERSION}, ... to (through an assembly source), so both always
-// agree.
+// agree. The same source carries how the launcher unpacks.
 #pragma once
 #include <stdint.h>
 
 #include <string>
+
+#include "ombrix-pack/payload_summary.h"
 
 struct image_version {
     uint16_t parts[4];
@@ -30,7 +32,16 @@ std::string version_comma(const image_version& version);
 // is wrong.
 bool check_image_text(const std::string& text, std::string* why);
 
-// An assembly source defining company_name, product_name, version_text,
-// file_version_text and product_version_text as zero-terminated UTF-16 in
-// read-only data, written as numbers so no text can break the source.
-std::string texts_assembly(const image_texts& texts);
+// How the launcher unpacks (paths/image_texts.h, payload/payload_summary.h).
+struct image_extraction {
+    std::string folder_template;  // UTF-8, as check_extract_template accepted it
+    bool cached = false;          // --cache
+    payload_summary summary;      // read by cached launchers only, written for them only
+};
+
+// An assembly source defining in read-only data company_name, product_name,
+// version_text, file_version_text, product_version_text, extraction_template,
+// payload_identity and application_module_name as zero-terminated UTF-16,
+// written as numbers so no text can break the source; extraction_cached as
+// one byte; payload_entry_count and payload_content_bytes as 64-bit numbers.
+std::string texts_assembly(const image_texts& texts, const image_extraction& extraction);

@@ -75,6 +75,12 @@ const char* pack_usage() {
            "                      the tools the kit names: another mingw-w64 of the same\n"
            "                      major version (e.g. x86_64-w64-mingw32-, or a path\n"
            "                      ending in it); also OMBRIX_TOOLCHAIN_PREFIX\n"
+           "  --extract-to TEMPLATE  where the launcher unpacks, a path template starting\n"
+           "                      with {TEMP}, {HOME}, {CACHE_DIR}, a drive or a UNC path\n"
+           "                      (default {TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}, or\n"
+           "                      {CACHE_DIR}\\{COMPANY}\\{PRODUCT}\\{VERSION} with --cache)\n"
+           "  --cache             unpack once into a folder kept for later starts, named\n"
+           "                      by the payload's content below the template's folder\n"
            "\n"
            "Texts are UTF-8 without control characters. The executable is linked by the\n"
            "cross tools the kit's launcher.link names, from PATH (for this project's\n"
@@ -133,6 +139,8 @@ enum option_id {
     option_kit,
     option_keep_work,
     option_toolchain_prefix,
+    option_extract_to,
+    option_cache,
 };
 
 struct option_form {
@@ -162,6 +170,8 @@ static const option_form option_table[] = {
     {0, "kit", option_kit, true},
     {0, "keep-work", option_keep_work, true},
     {0, "toolchain-prefix", option_toolchain_prefix, true},
+    {0, "extract-to", option_extract_to, true},
+    {0, "cache", option_cache, false},
 };
 
 // Splits "--name=value", "--name", "-xVALUE" and "-x" into the option and its
@@ -263,6 +273,7 @@ static bool apply_value(const option_form& form, const char* value, pack_options
         case option_product: return set_text(value, "--product", &options->product);
         case option_internal_name: return set_text(value, "--internal-name", &options->internal_name);
         case option_app_version: options->app_version = value; return true;
+        case option_extract_to: return set_text(value, "--extract-to", &options->extract_to);
         default:
             return false;
     }
@@ -307,6 +318,10 @@ parse_outcome parse_pack_options(int argc, char** argv, pack_options* options) {
                         printf("ombrix-pack %s\n", OMBRIX_PACK_VERSION);
                         return parse_printed;
                     case option_strict: options->strict = true; break;
+                    case option_cache:
+                        options->cache = true;
+                        if (exe_option == nullptr) exe_option = form->long_name;
+                        break;
                     default: options->payload_only = true; break;
                 }
                 continue;

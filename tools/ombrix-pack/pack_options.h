@@ -32,6 +32,8 @@ struct pack_options {
     std::string kit;            // empty: the kit directory compiled in
     std::string keep_work;      // --keep-work: build in this new folder and keep it
     std::string toolchain_prefix;  // --toolchain-prefix, else OMBRIX_TOOLCHAIN_PREFIX; empty: the kit's tools
+    std::string extract_to;     // --extract-to: the extraction folder's template; empty: the default
+    bool cache = false;         // --cache: unpack once into a kept folder
 };
 
 enum parse_outcome {

@@ -11,6 +11,7 @@
 
 #include <zstd.h>
 
+#include "ombrix-pack/payload_summary.h"
 #include "ombrix-pack/pe_module_check.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
@@ -100,15 +101,19 @@ bool check_module_bytes(const std::vector<unsigned char>& module, std::string* w
 }
 
 // What the check keeps while it walks: the first entry's bytes, to check
-// it as the application module, and why it refuses.
+// it as the application module, the entry being read, the summary every
+// entry is counted into, and why it refuses.
 struct walk_state {
     uint64_t names_read;
     std::vector<unsigned char> module;
+    std::u16string name;
+    payload_summary* summary;
     std::string* why;
 };
 
 bool first_entry_is_top_level(void* context, const unit16* name) {
     walk_state* state = static_cast<walk_state*>(context);
+    state->name = name;
     if (++state->names_read != 1) return true;
     for (const unit16* unit = name; *unit != 0; ++unit) {
         if (*unit == u'\\') {
@@ -116,6 +121,12 @@ bool first_entry_is_top_level(void* context, const unit16* name) {
             return false;
         }
     }
+    return true;
+}
+
+bool count_entry_size(void* context, uint64_t size) {
+    walk_state* state = static_cast<walk_state*>(context);
+    count_entry(state->summary, state->name, size);
     return true;
 }
 
@@ -131,10 +142,10 @@ bool first_entry_is_module(void* context) {
 }
 
 // Walks the archive as the launcher does, up to the end marker, then
-// insists that nothing follows it.
-bool walk_archive(stream_reader* reader, std::string* why) {
-    walk_state state = {0, {}, why};
-    const archive_visitor visitor = {first_entry_is_top_level, nullptr, keep_first_entry_bytes,
+// insists that nothing follows it. Each entry met is counted into summary.
+bool walk_archive(stream_reader* reader, payload_summary* summary, std::string* why) {
+    walk_state state = {0, {}, {}, summary, why};
+    const archive_visitor visitor = {first_entry_is_top_level, count_entry_size, keep_first_entry_bytes,
                                      first_entry_is_module, &state};
     std::vector<unsigned char> piece(1 << 20);
     const archive_walk_outcome outcome = archive_walk(reader, &visitor, piece.data(), piece.size());
@@ -158,25 +169,42 @@ bool walk_archive(stream_reader* reader, std::string* why) {
     return true;
 }
 
-}  // namespace
+// The container's check and the archive's walk, over a mapped file.
+bool inspect_mapped(const mapped_file& file, payload_summary* summary, std::string* why) {
+    size_t frame_size = 0;
+    if (!check_container(file, why, &frame_size)) return false;
+    stream_reader reader;
+    if (!stream_reader_open(&reader, file.bytes + payload_magic_size, frame_size)) {
+        *why = "out of memory";
+        return false;
+    }
+    const bool ok = walk_archive(&reader, summary, why);
+    stream_reader_close(&reader);
+    return ok;
+}
 
-bool check_payload_file(const std::string& path) {
+// False (reported) only when the file can't be read; *whole says whether it
+// passed every check.
+bool inspect_payload_file(const std::string& path, payload_summary* summary, bool* whole, std::string* why) {
     mapped_file file;
     if (!map_file(path, &file)) return false;
-    std::string why;
-    size_t frame_size = 0;
-    bool ok = check_container(file, &why, &frame_size);
-    if (ok) {
-        stream_reader reader;
-        if (!stream_reader_open(&reader, file.bytes + payload_magic_size, frame_size)) {
-            why = "out of memory";
-            ok = false;
-        } else {
-            ok = walk_archive(&reader, &why);
-            stream_reader_close(&reader);
-        }
-    }
+    *whole = inspect_mapped(file, summary, why);
     if (file.bytes != nullptr) munmap(const_cast<unsigned char*>(file.bytes), file.size);
-    if (!ok) report_error("%s is not a payload ombrix-pack can wrap: %s", printable_path(path).c_str(), why.c_str());
-    return ok;
+    return true;
+}
+
+}  // namespace
+
+bool check_payload_file(const std::string& path, payload_summary* summary) {
+    std::string why;
+    bool whole = false;
+    if (!inspect_payload_file(path, summary, &whole, &why)) return false;
+    if (!whole) report_error("%s is not a payload ombrix-pack can wrap: %s", printable_path(path).c_str(), why.c_str());
+    return whole;
+}
+
+bool summarize_unchecked_payload(const std::string& path, payload_summary* summary) {
+    std::string why;
+    bool whole = false;
+    return inspect_payload_file(path, summary, &whole, &why);
 }

@@ -1,0 +1,124 @@
+// The cached mode's start-up under Wine, against the default mode's fresh
+// folder and a trivial program, interleaved in one run:
+//
+//     cache_bench CACHED_LAUNCHER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 [REPETITIONS]
+//
+//   T_trivial  CreateProcess of TRIVIAL until its entry is entered
+//   T_trivial_shell32  the same for TRIVIAL_SHELL32, which imports SHELL32
+//              as the launcher does
+//   T_fresh    CreateProcess of DEFAULT_LAUNCHER (the default mode) until
+//              run_code is entered in its child: a start into a fresh folder
+//   T_first    CreateProcess of CACHED_LAUNCHER, its kept folder removed
+//              beforehand (untimed), until run_code is entered
+//   T_warm     CACHED_LAUNCHER again, its folder complete, until run_code
+//              is entered
+// Each repetition removes the folder, starts DEFAULT_LAUNCHER (T_fresh),
+// CACHED_LAUNCHER (T_first), then TRIVIAL, TRIVIAL_SHELL32 and
+// CACHED_LAUNCHER in turn five times (T_trivial, T_trivial_shell32, T_warm);
+// every start waits 300 ms first.
+// CACHED_LAUNCHER must keep its folders below %TEMP%\ombrix_bench_cache
+// (--extract-to "{TEMP}\ombrix_bench_cache"). Lines starting with "bench:"
+// are for scripts/bench.sh.
+#include <windows.h>
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <wchar.h>
+
+#include <string>
+#include <vector>
+
+#include "bench_clock.h"
+#include "bench_process.h"
+#include "process/remove_tree.h"
+
+enum { default_repetitions = 5 };
+// Trivial and warm starts per repetition.
+enum { short_starts = 5 };
+
+// A pause before each start, for the file system to finish what the step
+// before set going (a deletion's freeing, a write-back).
+static const DWORD settle_ms = 300;
+
+// One start of program until its entry (or run_code) records the time.
+static bool time_start(const wchar_t* program, const std::wstring& report, std::vector<double>* times) {
+    DeleteFileW(report.c_str());
+    Sleep(settle_ms);
+    run_record run = run_program(std::wstring(L"\"") + program + L"\"", 0);
+    long long entered = report_value(report, "entered_qpc");
+    if (!run.ok || run.exit_code != 0 || entered < 0) {
+        fprintf(stderr, "error: %s failed (exit code %lu, report %s)\n", narrow(program).c_str(), run.exit_code,
+                entered < 0 ? "missing" : "present");
+        return false;
+    }
+    times->push_back(qpc_seconds(entered - run.started_qpc));
+    return true;
+}
+
+static int count_folders(const std::wstring& folder) {
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    int count = 0;
+    do {
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) ++count;
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return count;
+}
+
+static int run_all(const wchar_t* cached, const wchar_t* fresh, const wchar_t* trivial, const wchar_t* trivial_shell32,
+                   int repetitions) {
+    std::wstring report = temp_path(L"onefile_bench_cache_report.txt");
+    std::wstring folder = temp_path(L"ombrix_bench_cache");
+    SetEnvironmentVariableW(L"BENCH_APP_REPORT", report.c_str());
+    std::vector<double> trivial_times, trivial_shell32_times, fresh_times, first_times, warm_times;
+    for (int i = 0; i < repetitions; ++i) {
+        // The fresh-folder start follows this removal, the first start the
+        // fresh-folder launcher's own: each comes after the same deletion.
+        remove_directory_tree(folder.c_str());
+        if (!time_start(fresh, report, &fresh_times) || !time_start(cached, report, &first_times)) return 1;
+        // The two short starts in turn, so that whatever the system is still
+        // doing weighs on both alike.
+        for (int k = 0; k < short_starts; ++k) {
+            if (!time_start(trivial, report, &trivial_times) ||
+                !time_start(trivial_shell32, report, &trivial_shell32_times) ||
+                !time_start(cached, report, &warm_times))
+                return 1;
+        }
+        if (count_folders(folder) != 1) {
+            fprintf(stderr, "error: %s left %d folders in %s, not one\n", narrow(cached).c_str(),
+                    count_folders(folder), narrow(folder.c_str()).c_str());
+            return 1;
+        }
+    }
+    remove_directory_tree(folder.c_str());
+    DeleteFileW(report.c_str());
+    double t_trivial = median_of(trivial_times), t_fresh = median_of(fresh_times);
+    double t_first = median_of(first_times), t_warm = median_of(warm_times);
+    double t_trivial_shell32 = median_of(trivial_shell32_times);
+    printf("%d repetitions (%d trivial and warm starts each), medians in ms:\n", repetitions,
+           repetitions * short_starts);
+    printf("  T_trivial %9.1f\n  T_trivial_shell32 %9.1f\n  T_fresh   %9.1f\n  T_first   %9.1f\n  T_warm    %9.1f\n",
+           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_fresh * 1e3, t_first * 1e3, t_warm * 1e3);
+    printf("  T_warm / T_trivial = %.2f (goal <= 3)\n  T_first / T_fresh = %.3f (goal <= 1.1)\n", t_warm / t_trivial,
+           t_first / t_fresh);
+    printf("bench: trivial_ms=%.1f trivial_shell32_ms=%.1f fresh_ms=%.1f first_ms=%.1f warm_ms=%.1f repetitions=%d "
+           "short_starts=%d\n",
+           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_fresh * 1e3, t_first * 1e3, t_warm * 1e3, repetitions,
+           repetitions * short_starts);
+    return 0;
+}
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc == 5 || argc == 6) {
+        int repetitions = argc == 6 ? _wtoi(argv[5]) : default_repetitions;
+        if (repetitions < 1) {
+            fprintf(stderr, "error: repetitions must be at least 1\n");
+            return 2;
+        }
+        return run_all(argv[1], argv[2], argv[3], argv[4], repetitions);
+    }
+    fprintf(stderr, "usage: cache_bench CACHED_LAUNCHER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 [REPETITIONS]\n");
+    return 2;
+}

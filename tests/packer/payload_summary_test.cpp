@@ -1,0 +1,175 @@
+// What a cached launcher is told of its payload: the same summary whether
+// the packer collected the files itself or walked a payload it wraps, and
+// the identity that names the launcher's folder.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "ombrix-pack/image_texts.h"
+#include "ombrix-pack/payload_check.h"
+#include "ombrix-pack/payload_summary.h"
+#include "ombrix-pack/payload_writer.h"
+
+namespace {
+
+struct scratch_dir {
+    std::string path;
+    scratch_dir() {
+        char pattern[] = "/tmp/ombrix-summary-test-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~scratch_dir() { EXPECT_EQ(system(("rm -rf '" + path + "'").c_str()), 0); }
+};
+
+std::string read_all(const std::string& path) {
+    std::string bytes;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (file == nullptr) return bytes;
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
+    fclose(file);
+    return bytes;
+}
+
+void write_all(const std::string& path, const std::string& bytes) {
+    FILE* file = fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr) << path;
+    if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), file);
+    fclose(file);
+}
+
+pack_entry entry_of(const std::u16string& name, const std::string& path) {
+    pack_entry entry;
+    entry.name = entry.file_name = name;
+    entry.path = path;
+    entry.size = read_all(path).size();
+    return entry;
+}
+
+// The module fixture first, then files of the given names and sizes.
+std::vector<pack_entry> make_entries(const scratch_dir& dir, const std::vector<std::pair<std::u16string, size_t>>& files) {
+    std::vector<pack_entry> entries = {entry_of(u"app.dll", FIXTURE_RUN_CODE_DLL)};
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string path = dir.path + "/input" + std::to_string(i);
+        write_all(path, std::string(files[i].second, 'x'));
+        entries.push_back(entry_of(files[i].first, path));
+    }
+    return entries;
+}
+
+std::string write_payload_file(const scratch_dir& dir, const std::vector<pack_entry>& entries) {
+    const std::string output = dir.path + "/payload";
+    int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    EXPECT_TRUE(write_payload(fd, entries, {3, 1}));
+    close(fd);
+    return output;
+}
+
+TEST(payload_summary, walked_payload_gives_the_summary_of_the_collected_files) {
+    struct row {
+        std::vector<std::pair<std::u16string, size_t>> files;
+        bool names_mark;
+    } const rows[] = {
+        {{}, false},
+        {{{u"a.txt", 10}, {u"sub\\b.bin", 70000}, {u"sub\\ombrix-onefile.mark", 3}}, false},
+        {{{u"Ombrix-OneFile.MARK", 1}}, true},
+    };
+    for (const row& r : rows) {
+        scratch_dir dir;
+        const std::vector<pack_entry> entries = make_entries(dir, r.files);
+        payload_summary collected;
+        summarize_entries(entries, &collected);
+        uint64_t bytes = 0;
+        for (const pack_entry& entry : entries) bytes += entry.size;
+        EXPECT_EQ(entries.size(), collected.entry_count);
+        EXPECT_EQ(bytes, collected.content_bytes);
+        EXPECT_EQ(u"app.dll", collected.module_name);
+        EXPECT_EQ(r.names_mark, collected.names_cache_mark);
+
+        const std::string path = write_payload_file(dir, entries);
+        payload_summary walked;
+        ASSERT_TRUE(check_payload_file(path, &walked));
+        EXPECT_EQ(collected.entry_count, walked.entry_count);
+        EXPECT_EQ(collected.content_bytes, walked.content_bytes);
+        EXPECT_EQ(collected.module_name, walked.module_name);
+        EXPECT_EQ(collected.names_cache_mark, walked.names_cache_mark);
+    }
+}
+
+// --payload-unchecked wraps damaged payloads for tests: they are counted as
+// far as the walk goes, and nothing is refused.
+TEST(payload_summary, an_unchecked_payload_is_counted_as_far_as_it_can_be_walked) {
+    scratch_dir dir;
+    const std::string not_a_dll = dir.path + "/not_a_dll";
+    write_all(not_a_dll, "plain text");
+    const std::string other = dir.path + "/other";
+    write_all(other, "more");
+    const std::string path = write_payload_file(dir, {entry_of(u"app.dll", not_a_dll), entry_of(u"b.txt", other)});
+    payload_summary checked;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(check_payload_file(path, &checked));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("not the application DLL"));
+    payload_summary unchecked;
+    EXPECT_TRUE(summarize_unchecked_payload(path, &unchecked));
+    EXPECT_EQ(1u, unchecked.entry_count) << "the walk stops at the first entry, which is no DLL";
+    EXPECT_EQ(10u, unchecked.content_bytes);
+    EXPECT_EQ(u"app.dll", unchecked.module_name);
+    write_all(path, "not a payload at all");
+    payload_summary foreign;
+    EXPECT_TRUE(summarize_unchecked_payload(path, &foreign));
+    EXPECT_EQ(0u, foreign.entry_count);
+}
+
+TEST(payload_summary, identity_is_the_fnv1a_hash_of_the_payload_bytes) {
+    scratch_dir dir;
+    struct row {
+        std::string bytes;
+        const char* identity;
+    } const rows[] = {
+        {"", "cbf29ce484222325"},
+        {"a", "af63dc4c8601ec8c"},
+        {"foobar", "85944171f73967e8"},
+    };
+    for (const row& r : rows) {
+        const std::string path = dir.path + "/p";
+        write_all(path, r.bytes);
+        payload_summary summary;
+        ASSERT_TRUE(identify_payload_file(path, &summary));
+        EXPECT_EQ(r.identity, identity_text(summary.identity)) << r.bytes;
+    }
+    payload_summary missing;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(identify_payload_file(dir.path + "/missing", &missing));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("missing"));
+}
+
+TEST(payload_summary, image_texts_carry_the_extraction_settings) {
+    image_texts texts = {"Company", "Product", "internal", {{1, 2, 3, 4}}};
+    image_extraction extraction;
+    extraction.folder_template = "{A}";
+    extraction.cached = true;
+    extraction.summary.identity = 0x0123456789abcdefull;
+    extraction.summary.entry_count = 969;
+    extraction.summary.content_bytes = 244700000;
+    extraction.summary.module_name = u"m";
+    const std::string source = texts_assembly(texts, extraction);
+    for (const char* expected : {
+             "extraction_template:\n    .short 0x007b, 0x0041, 0x007d, 0x0000\n",
+             "payload_identity:\n    .short 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037\n"
+             "    .short 0x0038, 0x0039, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066\n    .short 0x0000\n",
+             "application_module_name:\n    .short 0x006d, 0x0000\n",
+             "payload_entry_count:\n    .quad 969\n",
+             "payload_content_bytes:\n    .quad 244700000\n",
+             "extraction_cached:\n    .byte 1\n",
+         }) {
+        EXPECT_NE(std::string::npos, source.find(expected)) << expected << "\nin\n" << source;
+    }
+}
+
+}  // namespace

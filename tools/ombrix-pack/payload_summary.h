@@ -1,0 +1,33 @@
+// What a cached launcher knows of its payload without decoding it, written
+// into the image with its texts (payload/payload_summary.h on the launcher's
+// side): the identity that names its folder, and the counts by which a kept
+// folder is found complete.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "ombrix-pack/pack_entry.h"
+
+struct payload_summary {
+    uint64_t identity = 0;  // 64-bit FNV-1a of the payload file's bytes
+    uint64_t entry_count = 0;
+    uint64_t content_bytes = 0;
+    std::u16string module_name;     // the first entry's name
+    bool names_cache_mark = false;  // a top-level entry is named as the launcher's mark
+};
+
+// The counts, the module's name and the mark check of entries as collected
+// (the identity is left as it was).
+void summarize_entries(const std::vector<pack_entry>& entries, payload_summary* summary);
+
+// Adds one entry to the counts, as a walk of an archive meets it.
+void count_entry(payload_summary* summary, const std::u16string& name, uint64_t size);
+
+// Needs a readable file. Sets summary->identity from its bytes; a read
+// failure is reported and gives false.
+bool identify_payload_file(const std::string& path, payload_summary* summary);
+
+// The identity as the launcher's folder name: 16 lowercase hex digits.
+std::string identity_text(uint64_t identity);
