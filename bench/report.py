@@ -79,6 +79,7 @@ def main():
     start = bench_values(r / "startup_wine.txt")
     setup = bench_values(r / "setup.txt")
     context = bench_values(r / "context_native.txt")
+    cache = bench_values(r / "cache_wine.txt")
     def f(d, k):
         if k not in d:
             sys.exit(f"report.py: error: no {k}= in the results under {results} (rerun scripts/bench.sh)")
@@ -178,6 +179,29 @@ def main():
               f"`remove_directory_tree` (process/remove_tree.cpp, one pass, as its clean-up first tries it) "
               f"{f(start, 'remove_tree_ms'):.0f} ms; the shell's `SHFileOperationW(FO_DELETE)` on a second copy "
               f"of the same files {f(start, 'shell_delete_ms'):.0f} ms.\n")
+    trivial, fresh = f(cache, "trivial_ms"), f(cache, "fresh_ms")
+    first, warm = f(cache, "first_ms"), f(cache, "warm_ms")
+    md.append("## Cached mode under Wine\n")
+    md.append("`bench/windows/cache_bench.cpp`, one run. Each repetition removes the kept folder (untimed), "
+              "starts the default-mode launcher above into a fresh folder, then the corpus payload packed with "
+              "`--cache` (the first start, which so comes after the same deletion of 969 files, the "
+              "default-mode launcher's own), then a trivial program (`bench/windows/trivial_app.cpp`, a GUI "
+              "program linked by the launcher's recipe whose entry records a time stamp and returns; it does "
+              "not load SHELL32), the same program importing SHELL32 as the launcher does, and the cached "
+              "launcher again (a warm start) in turn five times. Every start waits 300 ms first. Each time runs from just before "
+              "`CreateProcessW` until the program's entry, or run_code, records its time stamp; medians of "
+              f"{cache['repetitions']} fresh-folder and first starts and of {cache['short_starts']} trivial "
+              "and warm starts.\n")
+    md.append("| start | ms | ratio | goal |")
+    md.append("| --- | ---: | ---: | ---: |")
+    md.append(f"| trivial program, start to its entry | {trivial:.0f} | | |")
+    md.append(f"| the same importing SHELL32, as the launcher does | {f(cache, 'trivial_shell32_ms'):.0f} | | |")
+    md.append(f"| default mode, fresh folder, start to run_code (T_extract) | {fresh:.0f} | | |")
+    md.append(f"| cached, first start (unpacks, renames into place), to run_code | {first:.0f} | "
+              f"**{first / fresh:.2f}** of the fresh-folder start | at most 1.1 |")
+    md.append(f"| cached, warm start (one listing of the folder, nothing unpacked), to run_code | {warm:.0f} | "
+              f"**{warm / trivial:.2f}** of the trivial start | at most 3 |")
+    md.append("")
     findings = Path(__file__).with_name("findings.md")
     if findings.exists():
         md.append(fill_findings(findings.read_text(), start).rstrip() + "\n")
