@@ -6,6 +6,7 @@
 #include "base/launcher_state.h"
 #include "launcher/role.h"
 #include "paths/cache_folder_name.h"
+#include "paths/entry_path.h"
 #include "paths/exe_path.h"
 #include "paths/image_texts.h"
 #include "paths/template_expand.h"

@@ -5,6 +5,7 @@
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
 #include "base/launcher_state.h"
+#include "paths/entry_path.h"
 #include "payload/read_payload.h"
 
 // The file being written and where it goes, from an entry's name to the end
@@ -16,13 +17,6 @@ struct extraction {
 };
 
 static unit16 target_path[path_capacity];
-
-void compose_entry_path(unit16* out, const unit16* directory, const unit16* name) {
-    out[0] = 0;
-    if (directory[0] != 0) copy_bounded(out, directory, path_capacity);
-    append_bounded(out, U16("\\"), path_capacity);
-    append_bounded(out, name, path_capacity);
-}
 
 static const char unpack_failure[] = "Error, couldn't unpack file to target path.";
 

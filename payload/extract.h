@@ -2,10 +2,6 @@
 #pragma once
 #include "base/text16.h"
 
-// Composes directory, a backslash and the entry name into out (a path
-// buffer of path_capacity units); overflow aborts.
-void compose_entry_path(unit16* out, const unit16* directory, const unit16* name);
-
 // Needs an open payload, read from its start. Walks the whole archive
 // through walk_payload and writes each entry to the file of its name below
 // directory, creating missing directories. A file that can't be created or

@@ -5,8 +5,8 @@
 
 #include "base/launcher_state.h"
 #include "paths/cache_folder_name.h"
+#include "paths/entry_path.h"
 #include "paths/random_text.h"
-#include "payload/extract.h"
 #include "process/folder_hold.h"
 #include "process/remove_tree.h"
 
@@ -77,7 +77,8 @@ static int collect_candidates(const unit16* base, const unit16* identity, bool o
     if (search == INVALID_HANDLE_VALUE) return 0;
     int count = 0;
     do {
-        if (is_candidate(found, identity, other_payloads)) copy_bounded(names + count++ * name_capacity, found.cFileName, name_capacity);
+        if (is_candidate(found, identity, other_payloads))
+            copy_bounded(names + count++ * name_capacity, found.cFileName, name_capacity);
     } while (count < folders_per_start && FindNextFileW(search, &found));
     FindClose(search);
     return count;

@@ -5,8 +5,8 @@
 
 #include "base/launcher_state.h"
 #include "paths/cache_folder_name.h"
+#include "paths/entry_path.h"
 #include "paths/final_path_prefix.h"
-#include "payload/extract.h"
 
 // What a mark holds: a signature line, the same in every mark.
 static const char mark_text[] = "ombrix-onefile cache\r\n";

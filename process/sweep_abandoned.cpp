@@ -87,7 +87,9 @@ static DWORD WINAPI sweep_main(void* parameter) {
     ULONGLONG start = GetTickCount64();
     int cleared = 0;
     do {
-        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 || !is_run_mark_name(found.cFileName, template_leaf(extraction_template), fixed_placeholder_text)) continue;
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
+            !is_run_mark_name(found.cFileName, template_leaf(extraction_template), fixed_placeholder_text))
+            continue;
         if (clear_abandoned_run(s->folder, found.cFileName)) ++cleared;
     } while (cleared < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
              (cleared == 0 || WaitForSingleObject(s->stop, 0) == WAIT_TIMEOUT) && FindNextFileW(search, &found));

@@ -31,6 +31,7 @@
 #include "bench_clock.h"
 #include "bench_process.h"
 #include "base/launcher_state.h"
+#include "paths/entry_path.h"
 #include "payload/extract.h"
 #include "process/remove_tree.h"
 

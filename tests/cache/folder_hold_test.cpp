@@ -9,16 +9,7 @@
 #include "process/folder_hold.h"
 #include "run_process.h"
 
-// The hold's code links the launcher's entry writing, whose payload reader
-// a launcher image supplies; these tests read no payload.
-extern "C" const unsigned char payload_bytes[1] = {0};
-extern "C" const unsigned long long payload_length = 0;
-
 namespace {
-
-bool under_wine() {
-    return GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "wine_get_version") != nullptr;
-}
 
 struct scratch {
     std::wstring root = make_temp_folder(L"ombrix_hold");
@@ -94,7 +85,7 @@ TEST(folder_hold, a_folder_with_an_open_file_below_it_stays_in_place_on_windows)
     bool renamed = rename_unheld_folder(folder.c_str(), s.path(L"moved").c_str());
     DWORD error = GetLastError();
     CloseHandle(file);
-    if (under_wine()) {
+    if (running_under_wine()) {
         EXPECT_TRUE(renamed) << "Wine now keeps such a folder in place; the Wine row can go";
     } else {
         EXPECT_FALSE(renamed);

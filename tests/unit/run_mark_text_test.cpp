@@ -55,8 +55,9 @@ TEST(run_mark_text, mark_names_are_extraction_folder_names_with_the_suffix) {
         {".mark", false},
         {"", false},
     };
-    for (const row& c : rows) EXPECT_EQ(c.is_mark, is_run_mark_name(t16(c.name).c_str(), U16("onefile_{PID}_{TIME_US}_{RANDOM}"), nullptr)) << c.name;
+    const unit16* leaf = U16("onefile_{PID}_{TIME_US}_{RANDOM}");
+    for (const row& c : rows) EXPECT_EQ(c.is_mark, is_run_mark_name(t16(c.name).c_str(), leaf, nullptr)) << c.name;
     // Longer than any component the system lists.
     EXPECT_FALSE(is_run_mark_name((t16("onefile_4242_123456_IQHFT9HQGrI") + text16(300, 'a') + t16(".mark")).c_str(),
-                                  U16("onefile_{PID}_{TIME_US}_{RANDOM}"), nullptr));
+                                  leaf, nullptr));
 }

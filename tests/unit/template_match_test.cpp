@@ -55,7 +55,8 @@ TEST(template_match, templates_with_unknown_shapes_or_broken_braces_match_nothin
         {"{NO_SUCH_PLACEHOLDER_AT_ALL}", "x", false},
     };
     for (const row& c : rows) {
-        EXPECT_EQ(c.fits, name_fits_template(t16(c.name).c_str(), t16(c.pattern).c_str(), nullptr)) << c.pattern << " " << c.name;
+        EXPECT_EQ(c.fits, name_fits_template(t16(c.name).c_str(), t16(c.pattern).c_str(), nullptr))
+            << c.pattern << " " << c.name;
     }
 }
 
