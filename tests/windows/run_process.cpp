@@ -59,15 +59,26 @@ process_result run_process(const process_options& options) {
     std::wstring environment = build_environment(options.environment);
     std::wstring command_line = options.command_line;
     PROCESS_INFORMATION process = {};
-    BOOL started = CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, TRUE,
-                                  CREATE_UNICODE_ENVIRONMENT, &environment[0],
-                                  options.current_directory.empty() ? nullptr : options.current_directory.c_str(),
-                                  &startup, &process);
+    // Wine difference: now and then, with other Wine processes starting
+    // beside it, Wine's CreateProcessW fails with ERROR_INTERNAL_ERROR (1359)
+    // before the program runs at all; Windows has no such failure. Asking
+    // again starts it. Any other failure is reported at once.
+    BOOL started = FALSE;
+    DWORD start_error = 0;
+    for (int attempt = 0; attempt < 5 && !started; ++attempt) {
+        if (attempt > 0) Sleep(50);
+        started = CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT,
+                                 &environment[0],
+                                 options.current_directory.empty() ? nullptr : options.current_directory.c_str(),
+                                 &startup, &process);
+        start_error = started ? 0 : GetLastError();
+        if (start_error != ERROR_INTERNAL_ERROR) break;
+    }
     CloseHandle(out_write);
     CloseHandle(err_write);
     if (!started) {
         result.exit_code = 0xFFFFFFFF;
-        result.err = "run_process: CreateProcessW failed with " + std::to_string(GetLastError());
+        result.err = "run_process: CreateProcessW failed with " + std::to_string(start_error);
         CloseHandle(out_read);
         CloseHandle(err_read);
         return result;
