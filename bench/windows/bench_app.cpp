@@ -14,6 +14,8 @@
 #include <psapi.h>
 #include <stdio.h>
 
+#include "entry_report.h"
+
 static unsigned long long committed_private_bytes() {
     unsigned long long total = 0;
     MEMORY_BASIC_INFORMATION info;
@@ -34,12 +36,9 @@ extern "C" __declspec(dllexport) int run_code(int, wchar_t**, const wchar_t*) {
     counters.cb = sizeof counters;
     GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof counters);
     unsigned long long committed = committed_private_bytes();
-    wchar_t path[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"BENCH_APP_REPORT", path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return 0;
-    FILE* report = _wfopen(path, L"w");
-    if (report == nullptr) return 3;
-    fprintf(report, "entered_qpc=%lld\n", entered.QuadPart);
+    FILE* report = nullptr;
+    entry_report_outcome outcome = open_entry_report(entered.QuadPart, &report);
+    if (outcome != entry_report_open) return outcome == entry_report_failed ? 3 : 0;
     fprintf(report, "working_set=%llu\npeak_working_set=%llu\n", (unsigned long long)counters.WorkingSetSize,
             (unsigned long long)counters.PeakWorkingSetSize);
     fprintf(report, "pagefile=%llu\npeak_pagefile=%llu\nprivate_usage=%llu\n",

@@ -9,6 +9,8 @@
 #include <shellapi.h>
 #include <stdio.h>
 
+#include "entry_report.h"
+
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     LARGE_INTEGER entered;
     QueryPerformanceCounter(&entered);
@@ -16,12 +18,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     int count = 0;
     LocalFree(CommandLineToArgvW(GetCommandLineW(), &count));
 #endif
-    wchar_t path[MAX_PATH];
-    DWORD n = GetEnvironmentVariableW(L"BENCH_APP_REPORT", path, MAX_PATH);
-    if (n == 0 || n >= MAX_PATH) return 0;
-    FILE* report = _wfopen(path, L"w");
-    if (report == nullptr) return 3;
-    fprintf(report, "entered_qpc=%lld\n", entered.QuadPart);
-    fclose(report);
-    return 0;
+    FILE* report = nullptr;
+    entry_report_outcome outcome = open_entry_report(entered.QuadPart, &report);
+    if (outcome == entry_report_open) fclose(report);
+    return outcome == entry_report_failed ? 3 : 0;
 }

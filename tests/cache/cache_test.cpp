@@ -142,14 +142,19 @@ bool make_marked_folder(const std::wstring& path) {
            write_file(path + L"\\left.txt", "left behind");
 }
 
+// A start of launcher whose process id goes to *started.
+process_result start_noting_id(const run_folder& folder, const wchar_t* launcher, std::atomic<DWORD>* started) {
+    process_options o = folder.options(beside_tests(launcher));
+    o.started_id = started;
+    return run_process(o);
+}
+
 }  // namespace
 
 TEST(extract_to, default_mode_unpacks_where_the_template_says_and_removes_the_folder) {
     run_folder folder(make_temp_folder(L"ombrix_extract_to"));
     std::atomic<DWORD> started{0};
-    process_options o = folder.options(beside_tests(L"extract_to_app"));
-    o.started_id = &started;
-    process_result r = run_process(o);
+    process_result r = start_noting_id(folder, L"extract_to_app", &started);
     ASSERT_EQ(0u, r.exit_code) << describe(r);
     std::string report = read_file(folder.report_path);
     std::wstring unpacked = parent_folder(report_value(report, "module"));
@@ -191,9 +196,7 @@ TEST(extract_to, a_later_start_removes_an_abandoned_run_of_the_same_template_onl
 TEST(cache, first_start_unpacks_into_the_payloads_folder_and_runs_in_its_own_process) {
     cache_folder_run run;
     std::atomic<DWORD> started{0};
-    process_options o = run.options(beside_tests(L"cache_app"));
-    o.started_id = &started;
-    process_result r = run_process(o);
+    process_result r = start_noting_id(run, L"cache_app", &started);
     ASSERT_EQ(0u, r.exit_code) << describe(r);
     std::string report = read_file(run.report_path);
     std::wstring identity = identity_of(L"cache_app");

@@ -14,17 +14,9 @@
 #include "ombrix-pack/payload_check.h"
 #include "ombrix-pack/payload_summary.h"
 #include "ombrix-pack/payload_writer.h"
+#include "scratch_dir.h"
 
 namespace {
-
-struct scratch_dir {
-    std::string path;
-    scratch_dir() {
-        char pattern[] = "/tmp/ombrix-summary-test-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~scratch_dir() { EXPECT_EQ(system(("rm -rf '" + path + "'").c_str()), 0); }
-};
 
 std::string read_all(const std::string& path) {
     std::string bytes;
