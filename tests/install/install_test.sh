@@ -2,7 +2,8 @@
 # Installs the built host and Windows trees into a prefix, moves the prefix,
 # and uses it from an outside CMake project: a clean build packs only after
 # the plug-in it packs is built, an edit of a packed file repacks, and the
-# executable runs under Wine with the moved install's wine-run.
+# executable runs under Wine with the moved install's wine-run, as does one
+# packed with CACHE and EXTRACT_TO, which keeps its folder where it says.
 #
 #   install_test.sh HOST_BUILD WINDOWS_BUILD SCRATCH
 set -euo pipefail
@@ -11,6 +12,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 # The installed wine-run uses the user's prefix; here that is the project's.
 export WINEPREFIX=${WINEPREFIX:-$(cd "$here/../.." && pwd)/build/wineprefix}
 fail() { echo "FAIL: $*" >&2; exit 1; }
+kept_folders() { ls -d "$WINEPREFIX"/drive_c/users/*/[Tt]emp/ombrix_outside_cache/Outside/* 2>/dev/null || true; }
+rm -rf "$WINEPREFIX"/drive_c/users/*/[Tt]emp/ombrix_outside_cache
+trap 'rm -rf "$WINEPREFIX"/drive_c/users/*/[Tt]emp/ombrix_outside_cache' EXIT
 
 rm -rf "$scratch" && mkdir -p "$scratch"
 cmake --install "$host" --prefix "$scratch/first-place" --strip >/dev/null
@@ -38,11 +42,20 @@ pack_line=$(grep -n "Packing" <<<"$log" | head -1 | cut -d: -f1)
 
 run() {
     local out
-    out=$("$prefix/share/ombrix-onefile/wine-run" "$build/Outside.exe" 2>&1 | tr -d '\r') || fail "Outside.exe: $out"
+    out=$("$prefix/share/ombrix-onefile/wine-run" "$build/${1:-Outside.exe}" 2>&1 | tr -d '\r') ||
+        fail "${1:-Outside.exe}: $out"
     echo "$out"
 }
 out=$(run)
 grep -qx "message: first message" <<<"$out" && grep -qx "plugin: 42" <<<"$out" || fail "first run printed: $out"
+for start in first warm; do
+    out=$(run OutsideCached.exe)
+    grep -qx "message: first message" <<<"$out" && grep -qx "plugin: 42" <<<"$out" ||
+        fail "$start cached start printed: $out"
+done
+kept=$(kept_folders)
+[[ "$(basename "$kept")" =~ ^[0-9a-f]{16}$ ]] && [ -f "$kept/message.txt" ] ||
+    fail "the cached exe kept no folder of its payload below %TEMP%\\ombrix_outside_cache\\Outside: '$kept'"
 
 # An edit of one packed file repacks, and nothing else needs doing.
 before=$(sha256sum "$build/Outside.exe")
