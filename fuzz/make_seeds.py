@@ -63,6 +63,8 @@ def main():
         0, "{program}|{PROGRAM_BASE}|{program_dir}|{HOME}|{CACHE_DIR}|{COMPANY}|{PRODUCT}|{VERSION}|"
            "{FILE_VERSION}|{PRODUCT_VERSION}|{TIME}|{TIME_US}", temp, "tool.exe.exe", "C:\\H\\\\", "C:\\L"))
     save("path_template", "braces", template_input(0, "}{AB{PID}x{}{TEMP", temp, program))
+    save("path_template", "run_folder_name", template_input(
+        0, "{PRODUCT}_{pid}{TIME}-{RANDOM}_{TIME_US}}", temp, program))
     save("path_template", "failing_queries", template_input(3, "a{TEMP}b{HOME}", temp, program))
 
     def arguments(*args):

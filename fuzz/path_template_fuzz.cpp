@@ -18,6 +18,8 @@
 #include "fuzz_check.h"
 #include "base/handoff_env.h"
 #include "paths/template_expand.h"
+#include "paths/template_match.h"
+#include "paths/template_scan.h"
 
 // Bounds keep the output buffer, sized for the worst case, small.
 enum { template_limit = 1024, value_limit = 512 };
@@ -43,6 +45,25 @@ static std::u16string digits_only(std::u16string value) {
 
 static void set_if_given(const char* name, const std::u16string& value) {
     if (!value.empty()) set_environment_value(name, value.c_str());
+}
+
+// True when the template is one path component made of literal text and
+// placeholders whose values the match knows: {PID}, {TIME_US}, {TIME},
+// {RANDOM} and the image's fixed texts.
+static bool is_matchable_leaf(const std::u16string& template_text) {
+    for (const char16_t* p = template_text.c_str(); *p != 0;) {
+        template_piece piece;
+        p = next_template_piece(p, &piece);
+        if (piece.kind == template_unclosed) return false;
+        for (size_t i = 0; i < piece.length; ++i) {
+            if (piece.text[i] == u'\\') return false;
+        }
+        if (piece.kind != template_placeholder) continue;
+        bool shaped = piece.which == placeholder_pid || piece.which == placeholder_time_us ||
+                      piece.which == placeholder_time || piece.which == placeholder_random;
+        if (!shaped && fixed_placeholder_text(piece.which) == nullptr) return false;
+    }
+    return true;
 }
 
 static std::u16string expand(const std::u16string& template_text, size_t capacity, bool* ok) {
@@ -80,6 +101,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(first_ok);
         FUZZ_CHECK(first == template_text);
     }
+    // A folder name the launcher generated itself (no value handed down) from
+    // a one-component template is one the sweep knows for its own.
+    bool generated = fields[6].empty() && fields[7].empty() && fields[8].empty() && fields[9].empty();
+    if (first_ok && generated && is_matchable_leaf(template_text))
+        FUZZ_CHECK(name_fits_template(first.c_str(), template_text.c_str(), fixed_placeholder_text));
     // What the parent expanded, the child (same environment, later clock
     // and counter) expands again to the same text.
     fake.system_time += 1234567;
