@@ -46,14 +46,6 @@ static void compose_search_pattern(unit16* out, const unit16* folder) {
     append_bounded(out, run_mark_suffix, path_capacity);
 }
 
-// A link in the folder's place is removed itself, never followed.
-static void remove_abandoned_folder(const unit16* directory) {
-    DWORD attributes = GetFileAttributesW(directory);
-    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) return;
-    if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) RemoveDirectoryW(directory);
-    else remove_directory_tree(directory);
-}
-
 // True when the run of the mark called name was claimed (and its folder
 // removed as far as it would go).
 static bool clear_abandoned_run(const unit16* folder, const unit16* name) {
@@ -66,7 +58,8 @@ static bool clear_abandoned_run(const unit16* folder, const unit16* name) {
     void* claim = claim_abandoned_run(path);
     if (claim == nullptr) return false;
     path[text16_length(path) - suffix_length] = 0;
-    remove_abandoned_folder(path);
+    // A link in the folder's place is removed itself, never followed.
+    remove_directory_tree(path);
     release_claimed_run(claim, path);
     return true;
 }

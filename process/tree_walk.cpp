@@ -45,12 +45,16 @@ static bool descends_into(DWORD attributes) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
-// Closes the top folder's search; place->path then names its parent again.
+static void report_folder_done(const walk_place* place, const tree_visitor& visitor) {
+    if (visitor.folder_done != nullptr) visitor.folder_done(visitor.context, place->path);
+}
+
+// Closes the top folder's search and reports the folder done; place->path
+// then names its parent again, unless it was the root.
 static void close_top_folder(walk_place* place, const tree_visitor& visitor) {
     FindClose(place->searches[--place->depth]);
-    if (place->depth == 0) return;
-    if (visitor.folder_done != nullptr) visitor.folder_done(visitor.context, place->path);
-    *find_last_unit(place->path, '\\') = 0;
+    report_folder_done(place, visitor);
+    if (place->depth > 0) *find_last_unit(place->path, '\\') = 0;
 }
 
 // Depth first from the root, whose search is open.
@@ -72,7 +76,7 @@ static bool walk_below_root(walk_place* place, const tree_visitor& visitor) {
                 if (descends_into(place->found.dwFileAttributes)) {
                     if (open_folder(place, text16_length(place->path))) continue;
                     place->whole = false;
-                    if (visitor.folder_done != nullptr) visitor.folder_done(visitor.context, place->path);
+                    report_folder_done(place, visitor);
                 }
                 place->path[length] = 0;
             }
@@ -88,7 +92,12 @@ bool walk_tree(const unit16* directory, const tree_visitor& visitor) {
     place->depth = 0;
     place->whole = true;
     make_long_path_form(place->path, directory, long_path_capacity);
-    bool whole = open_folder(place, text16_length(place->path)) && walk_below_root(place, visitor);
+    // A link at the root is no more followed than one below it.
+    DWORD attributes = GetFileAttributesW(place->path);
+    bool listed = attributes != INVALID_FILE_ATTRIBUTES && descends_into(attributes) &&
+                  open_folder(place, text16_length(place->path));
+    bool whole = listed && walk_below_root(place, visitor);
+    if (!listed && attributes != INVALID_FILE_ATTRIBUTES) report_folder_done(place, visitor);
     while (place->depth > 0) FindClose(place->searches[--place->depth]);
     free(place);
     return whole;

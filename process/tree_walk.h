@@ -15,8 +15,9 @@ struct tree_visitor {
     // (\\?\ form), its depth (1 for what the root itself holds) and what
     // the listing says of it. Returning false stops the walk.
     bool (*entry)(void* context, const unit16* path, int depth, const WIN32_FIND_DATAW& found);
-    // Each folder below the root once its listing has ended, or once it
-    // has turned out not to be listable; may be null.
+    // Each folder once its listing has ended, the root last, or once it has
+    // turned out not to be listable (a root that is a link or a file is not
+    // listed); may be null.
     void (*folder_done)(void* context, const unit16* path);
     void* context;
 };
@@ -24,7 +25,7 @@ struct tree_visitor {
 // Walks the tree below directory (absolute, without a trailing backslash,
 // in the usual form or already in the \\?\ or \\.\ form). A folder entry is
 // descended into unless it is a reparse point (a link or junction), which
-// is visited as an entry only. A folder below the root that can't be
+// is visited as an entry only; a root that is one is not listed at all. A folder below the root that can't be
 // listed, or an entry whose path would outgrow 32767 units, is passed over
 // and the walk goes on. True when every folder, the root included, was
 // listed to its end and the visitor never stopped the walk; false

@@ -136,6 +136,24 @@ TEST(remove_tree, link_goes_with_the_tree_and_what_it_names_stays) {
     EXPECT_FALSE(exists(base));
 }
 
+TEST(remove_tree, a_link_given_as_the_tree_is_not_followed) {
+    std::wstring base = make_temp_folder(L"ombrix_tree_root_link");
+    ASSERT_TRUE(CreateDirectoryW((base + L"\\outside").c_str(), nullptr));
+    ASSERT_TRUE(write_file(base + L"\\outside\\keep.txt", "keep"));
+    ASSERT_TRUE(CreateDirectoryW((base + L"\\tree").c_str(), nullptr));
+    ASSERT_TRUE(make_folder_link(base + L"\\tree"));
+    std::wstring link = base + L"\\tree\\link";
+    ASSERT_TRUE(exists(link + L"\\keep.txt")) << "the link does not lead to the folder";
+    remove_directory_tree(link.c_str());
+    EXPECT_TRUE(exists(base + L"\\outside\\keep.txt")) << "the walk followed the link it was given";
+    // Wine differs as above: its RemoveDirectoryW fails on the Unix link.
+    // Windows removes the link.
+    if (running_under_wine()) EXPECT_TRUE(run_unix_tool(L"rm", L"rm link", base + L"\\tree", has_no_link));
+    else EXPECT_FALSE(exists(link));
+    remove_tree(base);
+    EXPECT_FALSE(exists(base));
+}
+
 // The walk keeps its place in fixed buffers: with 64 KiB of stack left it
 // removes a chain of 300 levels. The recursive walk it replaced took some
 // 700 bytes a level and would need about 210 KiB here: it fails this test,
