@@ -32,13 +32,12 @@ struct sweep {
 static sweep* started_sweep;
 static HANDLE sweep_thread;
 
-// folder\<the leaf template's text before its first placeholder>*<suffix>,
-// e.g. C:\Temp\onefile_*.mark: the system lists only likely names, the
-// match on each name decides.
-static void compose_search_pattern(unit16* out, const unit16* folder) {
+// folder\<leaf's text before its first placeholder>*<suffix>, e.g.
+// C:\Temp\onefile_*.mark: the system lists only likely names, the match on
+// each name decides.
+static void compose_search_pattern(unit16* out, const unit16* folder, const unit16* leaf) {
     copy_bounded(out, folder, path_capacity);
     append_bounded(out, U16("\\"), path_capacity);
-    const unit16* leaf = template_leaf(extraction_template);
     size_t n = text16_length(out);
     for (const unit16* p = leaf; *p != 0 && *p != '{' && n + 1 < path_capacity; ++p) out[n++] = *p;
     out[n] = 0;
@@ -72,8 +71,10 @@ static DWORD WINAPI sweep_main(void* parameter) {
     if (!SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN))
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
     WaitForSingleObject(s->stop, sweep_delay_ms);
+    // Run folders are the extraction template's last component.
+    const unit16* leaf = template_leaf(extraction_template);
     unit16 pattern[path_capacity];
-    compose_search_pattern(pattern, s->folder);
+    compose_search_pattern(pattern, s->folder, leaf);
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
     if (search == INVALID_HANDLE_VALUE) return 0;
@@ -81,7 +82,7 @@ static DWORD WINAPI sweep_main(void* parameter) {
     int cleared = 0;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
-            !is_run_mark_name(found.cFileName, template_leaf(extraction_template), fixed_placeholder_text))
+            !is_run_mark_name(found.cFileName, leaf, fixed_placeholder_text))
             continue;
         if (clear_abandoned_run(s->folder, found.cFileName)) ++cleared;
     } while (cleared < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
