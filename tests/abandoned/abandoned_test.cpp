@@ -19,6 +19,19 @@ const DWORD sweep_pause_ms = 1500;
 
 std::wstring folder_name(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
 
+void expect_nothing_left(const run_folder& folder) {
+    std::vector<std::wstring> left = list_folder(folder.temp);
+    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : to_utf8(left[0]));
+}
+
+// A later start, its child pausing long enough for its sweep, its report at
+// folder.report_path + suffix: it ends with exit_code and leaves nothing.
+void expect_later_start_clears_all(const run_folder& folder, const wchar_t* suffix, int exit_code) {
+    process_result next = run_process(app_options(folder, folder.report_path + suffix, exit_code, sweep_pause_ms));
+    EXPECT_EQ(static_cast<DWORD>(exit_code), next.exit_code) << describe(next);
+    expect_nothing_left(folder);
+}
+
 }  // namespace
 
 TEST(abandoned, parent_killed_while_unpacking_leaves_a_folder_that_the_next_start_removes) {
@@ -43,10 +56,7 @@ TEST(abandoned, parent_killed_while_unpacking_leaves_a_folder_that_the_next_star
     EXPECT_FALSE(path_exists(run + L"\\zz_last.txt")) << "unpacking had finished before the kill";
     EXPECT_TRUE(path_exists(run + L".mark"));
 
-    process_result next = run_process(app_options(folder, folder.report_path, 3, sweep_pause_ms));
-    EXPECT_EQ(3u, next.exit_code) << describe(next);
-    std::vector<std::wstring> left = list_folder(folder.temp);
-    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : to_utf8(left[0]));
+    expect_later_start_clears_all(folder, L"", 3);
 }
 
 TEST(abandoned, parent_killed_while_its_child_runs_leaves_the_folder_alone_until_the_child_has_ended) {
@@ -84,10 +94,7 @@ TEST(abandoned, parent_killed_while_its_child_runs_leaves_the_folder_alone_until
     EXPECT_FALSE(report_files(first).empty());
     EXPECT_EQ(report_files(first), report_files(last)) << "the folder changed while its child ran";
 
-    process_result after = run_process(app_options(folder, folder.report_path + L".after", 5, sweep_pause_ms));
-    EXPECT_EQ(5u, after.exit_code) << describe(after);
-    std::vector<std::wstring> left = list_folder(folder.temp);
-    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : to_utf8(left[0]));
+    expect_later_start_clears_all(folder, L".after", 5);
     for (const wchar_t* extra : {L".go", L".final", L".sweeping", L".after"})
         DeleteFileW((folder.report_path + extra).c_str());
 }
@@ -117,10 +124,7 @@ TEST(abandoned, a_process_started_from_the_same_executable_keeps_the_folder_past
     EXPECT_FALSE(report_files(child).empty());
     EXPECT_EQ(report_files(child), report_files(spawned_last)) << "the folder changed under the spawned process";
 
-    process_result next = run_process(app_options(folder, folder.report_path + L".next", 7, sweep_pause_ms));
-    EXPECT_EQ(7u, next.exit_code) << describe(next);
-    std::vector<std::wstring> left = list_folder(folder.temp);
-    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : to_utf8(left[0]));
+    expect_later_start_clears_all(folder, L".next", 7);
     for (const wchar_t* extra : {L".spawned", L".spawned.final", L".next"})
         DeleteFileW((folder.report_path + extra).c_str());
 }
@@ -154,8 +158,7 @@ TEST(abandoned, a_child_that_cannot_hold_the_mark_still_runs_from_the_folder_its
     std::string report = read_file(folder.report_path);
     EXPECT_EQ(std::to_wstring(parent), report_value(report, "OMBRIX_ONEFILE_PARENT"))
         << "the child unpacked again as a parent of its own";
-    std::vector<std::wstring> left = list_folder(folder.temp);
-    EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : to_utf8(left[0]));
+    expect_nothing_left(folder);
 }
 
 TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "abandoned_support.h"
@@ -91,13 +90,12 @@ TEST(sweep_load, concurrent_starts_while_abandoned_folders_are_removed_keep_thei
     run_folder shared;
     std::set<std::wstring> abandoned = make_abandoned_runs(shared, abandoned_beside_concurrent);
     ASSERT_EQ(static_cast<size_t>(abandoned_beside_concurrent), abandoned.size()) << "abandoned runs not made";
-    std::vector<process_result> results(concurrent_launches);
     std::vector<std::wstring> reports(concurrent_launches);
-    std::vector<std::thread> launches;
-    ULONGLONG start = GetTickCount64();
+    std::vector<process_options> runs(concurrent_launches);
     for (int i = 0; i < concurrent_launches; ++i) {
         reports[i] = shared.report_path + L"." + std::to_wstring(i);
-        process_options o = app_options(shared, reports[i], i, 1500);
+        process_options& o = runs[i];
+        o = app_options(shared, reports[i], i, 1500);
         o.environment[L"TESTAPP_FINAL_REPORT"] = reports[i] + L".final";
         // Every fourth run also starts the executable again from its
         // application: a third process of the run holding the folder.
@@ -105,9 +103,9 @@ TEST(sweep_load, concurrent_starts_while_abandoned_folders_are_removed_keep_thei
             o.environment[L"TESTAPP_NESTED"] = L"1";
             o.environment[L"TESTAPP_NESTED_REPORT"] = reports[i] + L".nested";
         }
-        launches.emplace_back([&results, i, o] { results[i] = run_process(o); });
     }
-    for (std::thread& t : launches) t.join();
+    ULONGLONG start = GetTickCount64();
+    std::vector<process_result> results = run_processes_at_once(runs);
     ULONGLONG elapsed = GetTickCount64() - start;
     size_t left_after_batch = runs_left(shared, abandoned);
 

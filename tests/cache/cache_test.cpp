@@ -317,14 +317,9 @@ TEST(cache, a_broken_folder_in_use_is_left_alone_and_replaced_once_free) {
 TEST(cache, ten_first_starts_at_once_all_run_and_one_folder_remains) {
     const int starts = 10;
     cache_folder_run run;
-    std::vector<process_result> results(starts);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < starts; ++i) {
-        process_options o = run.options(beside_tests(L"cache_big"));
-        o.environment[L"TESTAPP_REPORT"] = run.report_path + std::to_wstring(i);
-        threads.emplace_back([&results, i, o] { results[i] = run_process(o); });
-    }
-    for (std::thread& t : threads) t.join();
+    std::vector<process_options> runs(starts, run.options(beside_tests(L"cache_big")));
+    for (int i = 0; i < starts; ++i) runs[i].environment[L"TESTAPP_REPORT"] = run.report_path + std::to_wstring(i);
+    std::vector<process_result> results = run_processes_at_once(runs);
     std::wstring folder = run.base() + L"\\" + identity_of(L"cache_big");
     for (int i = 0; i < starts; ++i) {
         std::wstring report_path = run.report_path + std::to_wstring(i);
@@ -478,20 +473,15 @@ TEST(cache, failures_end_with_exit_code_2_and_nothing_at_the_final_path) {
 }
 
 TEST(cache, full_disk_while_unpacking_leaves_nothing_at_the_final_path) {
-    wchar_t small_disk[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"RELIABILITY_SMALL_DISK", small_disk, MAX_PATH);
-    ASSERT_NE(0, small_disk[0]) << "RELIABILITY_SMALL_DISK is not set: run this test through "
-                                   "tests/reliability/small_disk.sh (ctest does), which mounts a 2 MiB tmpfs";
-    std::wstring temp = std::wstring(small_disk) + L"\\run";
-    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr)) << to_utf8(temp);
+    std::string why;
+    std::wstring temp = make_small_disk_run_folder(&why);
+    ASSERT_FALSE(temp.empty()) << why;
     run_folder run(temp);
     std::wstring base = temp + L"\\ombrix_cache\\cache_app";
     for (int start = 0; start < 2; ++start) {
         process_result r = run_process(run.options(beside_tests(L"cache_disk_filler")));
         EXPECT_EQ(2u, r.exit_code) << describe(r);
-        EXPECT_TRUE(std::regex_match(
-            r.err, std::regex("Error, couldn't unpack file to target path\\. \\(\\[Error 112\\] [^\r\n]+\\)\r\n")))
-            << describe(r);
+        EXPECT_TRUE(is_write_failure_report(r.err, "112")) << describe(r);
         std::vector<std::wstring> left = list_folder(base);
         EXPECT_EQ(1u, left.size()) << "start " << start << ": one filled folder, not at the final path";
         for (const std::wstring& name : left)

@@ -61,23 +61,13 @@ TEST(faults, child_killed_from_outside_hands_its_kill_code_to_the_parent) {
 }
 
 TEST(faults, full_disk_while_unpacking_reports_the_system_reason_with_exit_code_2) {
-    wchar_t small_disk[MAX_PATH] = {};
-    GetEnvironmentVariableW(L"RELIABILITY_SMALL_DISK", small_disk, MAX_PATH);
-    ASSERT_NE(0, small_disk[0]) << "RELIABILITY_SMALL_DISK is not set: run this test through "
-                                   "tests/reliability/small_disk.sh (ctest does), which mounts a 2 MiB tmpfs";
-    ULARGE_INTEGER free_bytes = {};
-    ASSERT_TRUE(GetDiskFreeSpaceExW(small_disk, &free_bytes, nullptr, nullptr)) << to_utf8(small_disk);
-    // The launcher's payload holds a 5,000,000-byte file.
-    ASSERT_LT(free_bytes.QuadPart, 4000000u) << to_utf8(small_disk) << " is not the small disk";
-
-    std::wstring temp = std::wstring(small_disk) + L"\\run";
-    ASSERT_TRUE(CreateDirectoryW(temp.c_str(), nullptr)) << to_utf8(temp);
+    std::string why;
+    std::wstring temp = make_small_disk_run_folder(&why);
+    ASSERT_FALSE(temp.empty()) << why;
     run_folder folder(temp);
     process_result r = run_process(folder.options(beside_tests(L"disk_filler")));
     EXPECT_EQ(2u, r.exit_code) << describe(r);
-    EXPECT_TRUE(std::regex_match(
-        r.err, std::regex("Error, couldn't unpack file to target path\\. \\(\\[Error 112\\] [^\r\n]+\\)\r\n")))
-        << describe(r);
+    EXPECT_TRUE(is_write_failure_report(r.err, "112")) << describe(r);
     EXPECT_EQ("", r.out);
     // Fatal reports clean nothing up: the folder stays, and its run mark
     // beside it, for a later start to remove.
@@ -273,9 +263,7 @@ TEST(short_write, write_that_takes_fewer_bytes_is_not_taken_for_a_whole_one) {
     }
     process_result r = run_process(folder.options(beside_tests(L"size_limited")));
     EXPECT_EQ(2u, r.exit_code) << describe(r);
-    EXPECT_TRUE(std::regex_match(
-        r.err, std::regex("Error, couldn't unpack file to target path\\. \\(\\[Error -?[0-9]+\\] [^\r\n]+\\)\r\n")))
-        << describe(r);
+    EXPECT_TRUE(is_write_failure_report(r.err, "-?[0-9]+")) << describe(r);
     EXPECT_EQ("", r.out);
     EXPECT_EQ("", read_file(folder.report_path)) << "the application ran on a cut file";
     printf("[ figures  ] short write: %s", r.err.c_str());

@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <regex>
+
 std::wstring beside_tests(const wchar_t* name) { return test_program_directory() + L"\\" + name + L".exe"; }
 
 run_folder::run_folder(const std::wstring& temp_folder) : temp(temp_folder), report_path(temp_folder + L".report") {}
@@ -48,3 +50,30 @@ std::string wait_for_report(const std::wstring& path, DWORD timeout_ms) {
 
 std::wstring parent_folder(const std::wstring& path) { return path.substr(0, path.find_last_of(L'\\')); }
 
+std::wstring make_small_disk_run_folder(std::string* why) {
+    wchar_t small_disk[MAX_PATH] = {};
+    GetEnvironmentVariableW(L"RELIABILITY_SMALL_DISK", small_disk, MAX_PATH);
+    if (small_disk[0] == 0) {
+        *why = "RELIABILITY_SMALL_DISK is not set: run this test through tests/reliability/small_disk.sh (ctest "
+               "does), which mounts a 2 MiB tmpfs";
+        return L"";
+    }
+    ULARGE_INTEGER free_bytes = {};
+    // The payloads that fill it hold a file of several megabytes.
+    if (!GetDiskFreeSpaceExW(small_disk, &free_bytes, nullptr, nullptr) || free_bytes.QuadPart >= 4000000u) {
+        *why = to_utf8(small_disk) + " is not the small disk";
+        return L"";
+    }
+    std::wstring temp = std::wstring(small_disk) + L"\\run";
+    if (!CreateDirectoryW(temp.c_str(), nullptr)) {
+        *why = "can't make " + to_utf8(temp);
+        return L"";
+    }
+    return temp;
+}
+
+bool is_write_failure_report(const std::string& err, const char* code_pattern) {
+    const std::string pattern = std::string("Error, couldn't unpack file to target path\\. \\(\\[Error ") +
+                                code_pattern + "\\] [^\r\n]+\\)\r\n";
+    return std::regex_match(err, std::regex(pattern));
+}

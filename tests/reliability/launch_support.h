@@ -31,3 +31,12 @@ std::string wait_for_report(const std::wstring& path, DWORD timeout_ms);
 // The folder part of a path.
 std::wstring parent_folder(const std::wstring& path);
 
+// <disk>\run, made now, on the 2 MiB disk that tests/reliability/small_disk.sh
+// mounts and names in RELIABILITY_SMALL_DISK. Empty, with *why saying what
+// is wrong, when the variable is unset, the disk is not the small one, or
+// the folder can't be made.
+std::wstring make_small_disk_run_folder(std::string* why);
+
+// True when err is exactly the launcher's report of a file it could not
+// write, the system's error code matching code_pattern (a regex).
+bool is_write_failure_report(const std::string& err, const char* code_pattern);

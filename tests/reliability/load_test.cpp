@@ -8,7 +8,6 @@
 #include <stdlib.h>
 
 #include <set>
-#include <thread>
 #include <vector>
 
 #include "launch_support.h"
@@ -21,21 +20,20 @@ static const int default_sequential_launches = 200;
 
 TEST(load, concurrent_launches_get_their_own_folders_and_exit_codes) {
     run_folder shared;  // one TMP for all, so their names must not meet
-    std::vector<process_result> results(concurrent_launches);
     std::vector<std::wstring> reports(concurrent_launches);
-    std::vector<std::thread> launches;
-    ULONGLONG start = GetTickCount64();
+    std::vector<process_options> runs(concurrent_launches);
     for (int i = 0; i < concurrent_launches; ++i) {
         reports[i] = shared.report_path + L"." + std::to_wstring(i);
-        process_options o = shared.options(beside_tests(L"e2e_app"));
+        process_options& o = runs[i];
+        o = shared.options(beside_tests(L"e2e_app"));
         o.environment[L"TESTAPP_REPORT"] = reports[i];
         o.environment[L"TESTAPP_EXIT"] = std::to_wstring(i);
         // Everyone still running when the last one unpacks.
         o.environment[L"TESTAPP_SLEEP_MS"] = L"500";
         o.timeout_ms = 120000;
-        launches.emplace_back([&results, i, o] { results[i] = run_process(o); });
     }
-    for (std::thread& t : launches) t.join();
+    ULONGLONG start = GetTickCount64();
+    std::vector<process_result> results = run_processes_at_once(runs);
     printf("[ figures  ] %d launches at once: %llu ms\n", concurrent_launches, GetTickCount64() - start);
 
     std::set<std::wstring> folders;

@@ -101,6 +101,15 @@ process_result run_process(const process_options& options) {
     return result;
 }
 
+std::vector<process_result> run_processes_at_once(const std::vector<process_options>& runs) {
+    std::vector<process_result> results(runs.size());
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < runs.size(); ++i)
+        threads.emplace_back([&results, &runs, i] { results[i] = run_process(runs[i]); });
+    for (std::thread& t : threads) t.join();
+    return results;
+}
+
 std::wstring quote_command_line(const std::vector<std::wstring>& arguments) {
     std::wstring line;
     for (size_t i = 0; i < arguments.size(); ++i) {

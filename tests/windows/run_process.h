@@ -31,6 +31,10 @@ struct process_options {
 
 process_result run_process(const process_options& options);
 
+// Runs every one of runs at once, each from a thread of its own, and waits
+// for them all; the results in the same order.
+std::vector<process_result> run_processes_at_once(const std::vector<process_options>& runs);
+
 // A command line that quotes each argument for the usual splitting.
 std::wstring quote_command_line(const std::vector<std::wstring>& arguments);
 
