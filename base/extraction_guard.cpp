@@ -22,9 +22,9 @@ void leave_extraction_work() {
     ReleaseSRWLockExclusive(&extraction_lock);
 }
 
-void run_cleanup_exclusively(void (*body)(), bool closing) {
+void run_cleanup_exclusively(void (*body)(const void* context), const void* context, bool closing) {
     AcquireSRWLockExclusive(&extraction_lock);
-    body();
+    body(context);
     if (closing) extraction_closed = true;
     ReleaseSRWLockExclusive(&extraction_lock);
 }

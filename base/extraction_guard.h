@@ -15,6 +15,6 @@
 void enter_extraction_work();
 void leave_extraction_work();
 
-// Clean-up, from either thread: runs body with the lock held and marks the
-// work as closed when closing is true (the console event path).
-void run_cleanup_exclusively(void (*body)(), bool closing);
+// Clean-up, from either thread: runs body(context) with the lock held and
+// marks the work as closed when closing is true (the console event path).
+void run_cleanup_exclusively(void (*body)(const void* context), const void* context, bool closing);

@@ -8,11 +8,13 @@
 #include "base/fail_fast.h"
 
 // A variable name has at most 39 characters.
-enum { name_capacity = 40 };
+enum { variable_name_capacity = 40 };
 // The longest value the system allows, and its terminator.
 enum { value_capacity = 32768 };
 
-void widen_ascii(unit16* out, const char* text, size_t capacity) {
+// Widens an ASCII name one character at a time into out (capacity units);
+// a character that doesn't give exactly one unit, or an overflow, aborts.
+static void widen_ascii(unit16* out, const char* text, size_t capacity) {
     out[0] = 0;
     size_t n = 0;
     for (; text[n] != 0; ++n) {
@@ -25,8 +27,8 @@ void widen_ascii(unit16* out, const char* text, size_t capacity) {
 }
 
 unit16* get_environment_value(const char* name) {
-    unit16 wide_name[name_capacity];
-    widen_ascii(wide_name, name, name_capacity);
+    unit16 wide_name[variable_name_capacity];
+    widen_ascii(wide_name, name, variable_name_capacity);
     unit16 value[value_capacity];
     DWORD n = GetEnvironmentVariableW(wide_name, value, value_capacity);
     if (buffer_fill_of(n, value_capacity) != buffer_filled) return nullptr;
@@ -34,8 +36,8 @@ unit16* get_environment_value(const char* name) {
 }
 
 void set_environment_value(const char* name, const unit16* value) {
-    unit16 wide_name[name_capacity];
-    widen_ascii(wide_name, name, name_capacity);
+    unit16 wide_name[variable_name_capacity];
+    widen_ascii(wide_name, name, variable_name_capacity);
     SetEnvironmentVariableW(wide_name, value);
 }
 

@@ -19,7 +19,3 @@ unit16* get_environment_value(const char* name);
 // Sets or removes the variable; failures go unnoticed.
 void set_environment_value(const char* name, const unit16* value);
 void unset_environment_value(const char* name);
-
-// Widens an ASCII text one character at a time into out (capacity units);
-// a character that doesn't give exactly one unit, or an overflow, aborts.
-void widen_ascii(unit16* out, const char* text, size_t capacity);

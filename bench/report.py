@@ -176,7 +176,7 @@ def main():
     md.append(f"| decoder kept in the child | {f(start, 'keep_extract_ms'):.0f} | {f(start, 'keep_total_ms'):.0f} | |")
     md.append("")
     md.append(f"Deleting the written folder ({start['entries']} files) in the T_write process: the launcher's "
-              f"`remove_directory_tree` (process/remove_tree.cpp, one pass, as its clean-up first tries it) "
+              f"`remove_directory_tree` (folders/remove_tree.cpp, one pass, as its clean-up first tries it) "
               f"{f(start, 'remove_tree_ms'):.0f} ms; the shell's `SHFileOperationW(FO_DELETE)` on a second copy "
               f"of the same files {f(start, 'shell_delete_ms'):.0f} ms.\n")
     trivial, fresh = f(cache, "trivial_ms"), f(cache, "fresh_ms")

@@ -9,27 +9,32 @@ include(${CMAKE_CURRENT_LIST_DIR}/launcher_exe.cmake)
 # they test.
 set(OMBRIX_WINDOWS_SOURCES
     base/fatal.cpp
-    base/launcher_state.cpp
     base/handoff_env.cpp
-    launcher/role.cpp
-    launcher/cached_run.cpp
     base/extraction_guard.cpp
+    base/process_times.cpp
     paths/exe_path.cpp
     paths/template_platform_windows.cpp
+    paths/template_folder.cpp
     payload/read_payload.cpp
     payload/extract.cpp
     payload/directory_cache.cpp
-    process/child_command_line.cpp
+    folders/folder_kind.cpp
+    folders/tree_walk.cpp
+    folders/remove_tree.cpp
+    folders/run_mark.cpp
+    folders/run_folder_fill.cpp
+    folders/run_folder_removal.cpp
+    folders/sweep_abandoned.cpp
+    folders/folder_hold.cpp
+    folders/kept_stamp.cpp
+    folders/kept_complete.cpp
+    folders/kept_siblings.cpp
+    folders/kept_folder.cpp
+    process/application_start.cpp
     process/launch_child.cpp
     process/cleanup.cpp
-    process/remove_tree.cpp
-    process/run_application.cpp
-    process/run_mark.cpp
-    process/sweep_abandoned.cpp
-    process/tree_walk.cpp
-    process/folder_hold.cpp
-    process/folder_complete.cpp
-    process/cache_folders.cpp
+    launcher/role.cpp
+    launcher/cached_run.cpp
 )
 
 set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)

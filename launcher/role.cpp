@@ -1,7 +1,6 @@
 #include "launcher/role.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <wchar.h>
 #include <windows.h>
 #include <psapi.h>
@@ -9,8 +8,9 @@
 
 #include "base/buffer_fill.h"
 #include "base/handoff_env.h"
+#include "base/process_times.h"
+#include "folders/run_mark.h"
 #include "paths/exe_path.h"
-#include "process/run_mark.h"
 
 // The parent's executable path, in its resolved form.
 enum { parent_path_capacity = 2048 };
@@ -63,22 +63,15 @@ launcher_role detect_role() {
     return same ? role_child : role_parent;
 }
 
-static bool creation_time(HANDLE process, ULONGLONG* created) {
-    FILETIME creation, exit, kernel, user;
-    if (!GetProcessTimes(process, &creation, &exit, &kernel, &user)) return false;
-    *created = (ULONGLONG(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
-    return true;
-}
-
 // True only when the system shows that the process parent_id did not start
 // this one: another process is recorded as its creator, or parent_id is
 // younger than this process (an id handed on after the creator ended).
 // When it can't tell, false.
 static bool started_elsewhere(DWORD parent_id) {
     HANDLE parent = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, parent_id);
-    ULONGLONG parent_created = 0, own_created = 0;
-    bool known = parent != nullptr && creation_time(parent, &parent_created) &&
-                 creation_time(GetCurrentProcess(), &own_created);
+    uint64_t parent_created = 0, own_created = 0;
+    bool known = parent != nullptr && process_creation_time(parent, &parent_created) &&
+                 process_creation_time(GetCurrentProcess(), &own_created);
     if (parent != nullptr) CloseHandle(parent);
     if (known && parent_created > own_created) return true;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -113,9 +106,7 @@ void clear_run_handoff_variables() {
 
 void reset_handoff_variables() {
     clear_run_handoff_variables();
-    char narrow[pid_text_capacity];
-    snprintf(narrow, sizeof narrow, "%ld", static_cast<long>(GetCurrentProcessId()));
-    unit16 wide[pid_text_capacity];
-    widen_ascii(wide, narrow, pid_text_capacity);
-    set_environment_value(OMBRIX_ONEFILE_PARENT, wide);
+    unit16 id[pid_text_capacity];
+    format_decimal(id, pid_text_capacity, static_cast<long>(GetCurrentProcessId()), 0);
+    set_environment_value(OMBRIX_ONEFILE_PARENT, id);
 }

@@ -1,13 +1,12 @@
 #include "paths/exe_path.h"
 
 #include <stdlib.h>
-#include <string.h>
 #include <windows.h>
 
 #include "base/buffer_fill.h"
 #include "base/fail_fast.h"
-#include "base/launcher_state.h"
 #include "paths/final_path_prefix.h"
+#include "paths/path_join.h"
 
 // One unit more than a path buffer, so that a module name of 4096 units is
 // still told apart from a cut-off one.
@@ -71,8 +70,7 @@ void shorten_path(unit16* path, size_t capacity) {
         free(shorter);
     }
     if (name != nullptr) {
-        append_bounded(path, U16("\\"), capacity);
-        append_bounded(path, name, capacity);
+        join_path(path, path, name, capacity);
         free(name);
     }
 }
@@ -81,8 +79,5 @@ void make_path_absolute(unit16* path) {
     unit16 full[path_capacity];
     DWORD n = GetFullPathNameW(path, path_capacity, full, nullptr);
     if (buffer_fill_of(n, path_capacity) != buffer_filled) fail_fast();
-    // Zero beyond the text: the full path may be shorter than the
-    // template's expansion was, and none of that may linger behind it.
-    memset(path, 0, path_capacity * sizeof(unit16));
     copy_bounded(path, full, path_capacity);
 }

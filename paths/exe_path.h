@@ -24,7 +24,6 @@ void normalize_final_path(unit16* destination, const unit16* source, size_t capa
 // short form (unchanged when the query fails), the last component stays.
 void shorten_path(unit16* path, size_t capacity);
 
-// Replaces path (a buffer of path_capacity units) by its full path, zero
-// beyond the text; a failed query or a full path of more than 4095 units
-// aborts.
+// Replaces path (a buffer of path_capacity units) by its full path; a
+// failed query or a full path of more than 4095 units aborts.
 void make_path_absolute(unit16* path);

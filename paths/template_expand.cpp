@@ -1,7 +1,6 @@
 #include "paths/template_expand.h"
 
 #include <stdint.h>
-#include <stdio.h>
 
 #include "base/buffer_fill.h"
 #include "base/fail_fast.h"
@@ -14,16 +13,8 @@
 // Enough for any decimal 64-bit number and its sign.
 enum { number_capacity = 24 };
 
-static void widen_number(unit16* out, const char* digits) {
-    size_t i = 0;
-    for (; digits[i] != 0; ++i) out[i] = static_cast<unit16>(digits[i]);
-    out[i] = 0;
-}
-
 void format_time_us(int64_t filetime, unit16* out) {
-    char digits[number_capacity];
-    snprintf(digits, sizeof digits, "%06ld", static_cast<long>((filetime / 10) % 1000000));
-    widen_number(out, digits);
+    format_decimal(out, time_us_digits + 1, static_cast<long>((filetime / 10) % 1000000), time_us_digits);
 }
 
 static void append_program(unit16* output, size_t capacity) {
@@ -50,10 +41,8 @@ static void append_pid(unit16* output, size_t capacity) {
         append_bounded(output, parent, capacity);
         return;
     }
-    char digits[number_capacity];
-    snprintf(digits, sizeof digits, "%ld", static_cast<long>(platform_process_id()));
     unit16 wide[number_capacity];
-    widen_number(wide, digits);
+    format_decimal(wide, number_capacity, static_cast<long>(platform_process_id()), 0);
     append_bounded(output, wide, capacity);
 }
 
@@ -97,10 +86,8 @@ static void append_time(unit16* output, size_t capacity) {
         append_bounded(output, value, capacity);
         return;
     }
-    char digits[number_capacity];
-    snprintf(digits, sizeof digits, "%lld", static_cast<long long>(platform_system_time()));
     unit16 text[number_capacity];
-    widen_number(text, digits);
+    format_decimal(text, number_capacity, static_cast<long long>(platform_system_time()), 0);
     append_handed_off(output, capacity, OMBRIX_ONEFILE_START, text);
 }
 

@@ -86,11 +86,3 @@ static bool fits_from(const unit16* name, const unit16* pattern, fixed_placehold
 bool name_fits_template(const unit16* name, const unit16* leaf_template, fixed_placeholder_text_fn fixed_text) {
     return fits_from(name, leaf_template, fixed_text);
 }
-
-const unit16* template_leaf(const unit16* template_text) {
-    const unit16* leaf = template_text;
-    for (const unit16* p = template_text; *p != 0; ++p) {
-        if (*p == '\\') leaf = p + 1;
-    }
-    return leaf;
-}

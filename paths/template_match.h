@@ -18,7 +18,3 @@ typedef const unit16* (*fixed_placeholder_text_fn)(placeholder which);
 // any other placeholder, an unclosed "{" or a backslash matches nothing.
 // The template is read by the expansion's own scanner.
 bool name_fits_template(const unit16* name, const unit16* leaf_template, fixed_placeholder_text_fn fixed_text);
-
-// The last component of a path template: what follows its last backslash,
-// or the whole template when it has none.
-const unit16* template_leaf(const unit16* template_text);

@@ -10,12 +10,10 @@ const char* placeholder_name(placeholder which) {
     return which < placeholder_unknown ? placeholder_names[which] : "";
 }
 
-static unit16 fold_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
-
 bool equal_ignoring_case(const unit16* text, size_t length, const char* upper) {
     size_t i = 0;
     for (; i < length && upper[i] != 0; ++i) {
-        if (fold_ascii(text[i]) != unit16(upper[i])) return false;
+        if (upper_ascii(text[i]) != unit16(upper[i])) return false;
     }
     return i == length && upper[i] == 0;
 }

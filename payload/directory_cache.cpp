@@ -2,7 +2,6 @@
 #include <windows.h>
 
 #include "base/fatal.h"
-#include "base/launcher_state.h"
 #include "paths/template_expand.h"
 #include "payload/extract.h"
 

@@ -10,8 +10,6 @@ static bool is_forbidden_unit(unit16 c) {
     }
 }
 
-static unit16 upper_ascii(unit16 c) { return (c >= 'a' && c <= 'z') ? unit16(c - 32) : c; }
-
 static bool is_device_digit(unit16 c) {
     // Windows reserves COM0-COM9 and LPT0-LPT9, and the superscript one,
     // two and three as well.

@@ -4,38 +4,36 @@
 
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
-#include "base/launcher_state.h"
-#include "paths/entry_path.h"
+#include "paths/path_join.h"
 #include "payload/read_payload.h"
 
 // The file being written and where it goes, from an entry's name to the end
 // of its contents.
 struct extraction {
     const unit16* directory;
+    unit16 target_path[path_capacity];
     HANDLE file;
     const first_file_hooks* hooks;  // null once the first file is through
 };
-
-static unit16 target_path[path_capacity];
 
 static const char unpack_failure[] = "Error, couldn't unpack file to target path.";
 
 static bool name_target(void* context, const unit16* name) {
     extraction* current = static_cast<extraction*>(context);
-    compose_entry_path(target_path, current->directory, name);
-    if (current->hooks != nullptr && current->hooks->before_first_file != nullptr) {
-        void (*before_first_file)() = current->hooks->before_first_file;
-        before_first_file();
-    }
+    join_path(current->target_path, current->directory, name);
+    const first_file_hooks* hooks = current->hooks;
+    if (hooks != nullptr && hooks->before_first_file != nullptr) hooks->before_first_file(hooks->context);
     return true;
 }
 
 static bool create_target(void* context, uint64_t) {
+    extraction* current = static_cast<extraction*>(context);
     enter_extraction_work();
-    create_parent_directories(target_path);
-    HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) fail_open_for_writing(target_path);
-    static_cast<extraction*>(context)->file = file;
+    create_parent_directories(current->target_path);
+    HANDLE file =
+        CreateFileW(current->target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) fail_open_for_writing(current->target_path);
+    current->file = file;
     return true;
 }
 
@@ -63,13 +61,15 @@ static bool close_target(void* context) {
     if (current->hooks != nullptr) {
         const first_file_hooks* hooks = current->hooks;
         current->hooks = nullptr;
-        if (hooks->after_first_file != nullptr) hooks->after_first_file();
+        if (hooks->after_first_file != nullptr) hooks->after_first_file(hooks->context);
     }
     return true;
 }
 
-void extract_archive(const unit16* directory, const first_file_hooks* hooks) {
-    extraction current = {directory, INVALID_HANDLE_VALUE, hooks};
+void unpack_payload(const unit16* directory, const first_file_hooks* hooks) {
+    open_payload();
+    extraction current = {directory, {}, INVALID_HANDLE_VALUE, hooks};
     const archive_visitor writer = {name_target, create_target, write_piece, close_target, &current};
     walk_payload(&writer);
+    release_payload();
 }

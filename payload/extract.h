@@ -1,19 +1,24 @@
-// Writing archive entries below the extraction directory.
+// Unpacking the payload into a folder: the one way both modes write it.
 #pragma once
 #include "base/text16.h"
 
-// Needs an open payload, read from its start. Walks the whole archive
-// through walk_payload and writes each entry to the file of its name below
-// directory, creating missing directories. A file that can't be created or
-// written ends the process with its report, as does damaged data; returns
-// once every file is complete and closed. The hooks, when given, run once
-// each: before_first_file when the first name has been read, before any
+// Steps of the folder's owner around the first file, each run once and each
+// optional: before_first_file when the first name has been read, before any
 // folder or file is made; after_first_file when the first file is closed.
+// Both get context.
 struct first_file_hooks {
-    void (*before_first_file)();
-    void (*after_first_file)();
+    void (*before_first_file)(void* context);
+    void (*after_first_file)(void* context);
+    void* context;
 };
-void extract_archive(const unit16* directory, const first_file_hooks* hooks);
+
+// Opens the payload, walks the whole archive and writes each entry to the
+// file of its name below directory, creating missing directories, then
+// releases the payload. A file that can't be created or written ends the
+// process with its report, as do a payload that can't be opened and
+// damaged data; returns once every file is complete and closed. hooks may
+// be null.
+void unpack_payload(const unit16* directory, const first_file_hooks* hooks);
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already

@@ -1,49 +1,36 @@
-// Starting the child, waiting for it, and cleaning up after it.
+// The default mode's child: starting it, waiting for it, and cleaning up
+// after it, from the main thread or from the console control handler's.
 #pragma once
 #include "base/text16.h"
 
-// The parent's last step: sets the application's hand-off variables
-// (set_application_handoff_variables), starts this executable again with
-// the parent's arguments, standard handles, environment and current
-// directory, sweeps abandoned folders while it waits for it without limit,
-// deletes the extraction directory and returns the child's exit code, all
-// 32 bits (1 when it can't be read). A failed start
-// ends the process with "Error, couldn't launch child" and leaves the
-// directory on disk.
-int launch_child();
+// The running child (a process handle), or null. Written and closed by the
+// main thread only, under the extraction lock (base/extraction_guard.h);
+// the console handler's clean-up, holding that lock, may wait on it or
+// terminate it.
+extern void* child_process_handle;
 
-// The arguments the application gets, in a child or in a cached start's
-// own process: this process's arguments as the shell splits its command
-// line, the first replaced by this module's file name. The array is kept
-// for good; a command line that can't be split aborts.
-unit16** application_arguments(int* count);
+// Parent, before it unpacks: registers console_control_handler for the run
+// whose folder is directory, which the handler's clean-up then deletes. A
+// handler that can't be registered ends the process with "Error, failed to
+// register signal handler.".
+void watch_console_events(const unit16* directory);
 
-// The child's command line: application_arguments, each quoted for the
-// child's splitting. Returns the module-level buffer.
-unit16* build_child_command_line();
-
-// What the application finds in its environment, in a child or in a cached
-// start's own process: OMBRIX_ONEFILE_DIRECTORY, the executable's folder,
-// and OMBRIX_ORIGINAL_ARGV0, the first argument as it was given.
-void set_application_handoff_variables();
+// The parent's last step: hands off to the application
+// (hand_off_to_application), starts this executable again with the
+// parent's arguments, standard handles, environment and current directory,
+// sweeps abandoned folders beside directory while it waits for it without
+// limit, cleans up and returns the child's exit code, all 32 bits (1 when
+// it can't be read). A failed start ends the process with "Error, couldn't
+// launch child" and leaves the directory on disk.
+int launch_child(const unit16* directory);
 
 // Makes sure the child is gone (waiting up to 5 s for it after a console
-// event, then terminating it with 0xC000013A) and deletes the extraction
-// directory once extraction has started, retrying up to 20 times, 100 ms
-// apart, while it still exists, then its run mark; a directory whose mark
-// another process of the run still holds is left whole. Never fails the
-// process.
-void cleanup_extraction();
+// event, then terminating it with 0xC000013A) and removes the run folder at
+// directory (remove_run_folder). Never fails the process.
+void cleanup_extraction(const unit16* directory);
 
 // Registered in the parent: cleans up on interrupt, break, close, log-off
 // and shutdown, then lets the platform's default handling end the process
 // with 0xC000013A (the main thread does so itself shortly after, should that
 // handling not come).
 int __stdcall console_control_handler(unsigned long event);
-
-// The last step of a child, or of a cached start: adds directory (the
-// extraction directory) to the DLL search directories, loads the
-// application module at module_path and returns what its run_code returns
-// for the count arguments. A module that won't load or lacks run_code ends
-// the process with its report.
-int run_application_module(const unit16* directory, const unit16* module_path, int count, unit16** arguments);

@@ -1,22 +1,19 @@
 #include <windows.h>
 
 #include "base/extraction_guard.h"
-#include "base/launcher_state.h"
+#include "base/fatal.h"
+#include "folders/run_folder.h"
 #include "process/child_process.h"
-#include "process/remove_tree.h"
-#include "process/run_mark.h"
 
 // How long a console event gives the child to end before it is terminated.
 static const DWORD child_grace_ms = 5000;
-// A directory that resists deletion (a file still held open) is tried again
-// this many times, this far apart, then left behind.
-static const int delete_retries = 20;
-static const DWORD delete_pause_ms = 100;
 
-static bool extraction_directory_exists() {
-    DWORD attributes = GetFileAttributesW(extraction_directory);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-}
+void* child_process_handle;
+
+// The run folder that the console handler's clean-up removes: written once
+// by the main thread before the handler is registered, read by the handler
+// only.
+static unit16 watched_directory[path_capacity];
 
 static void end_child() {
     HANDLE child = child_process_handle;
@@ -26,22 +23,13 @@ static void end_child() {
     if (WaitForSingleObject(child, child_grace_ms) != WAIT_OBJECT_0) TerminateProcess(child, STATUS_CONTROL_C_EXIT);
 }
 
-static void cleanup_body() {
+static void cleanup_body(const void* directory) {
     end_child();
-    if (!extraction_started) return;
-    // A process the application started from this executable still runs
-    // from the folder: a later start removes it.
-    if (!claim_own_run(extraction_directory)) return;
-    remove_directory_tree(extraction_directory);
-    for (int attempt = 0; attempt < delete_retries && extraction_directory_exists(); ++attempt) {
-        Sleep(delete_pause_ms);
-        remove_directory_tree(extraction_directory);
-    }
-    release_own_run(extraction_directory);
+    remove_run_folder(static_cast<const unit16*>(directory));
 }
 
-void cleanup_extraction() {
-    run_cleanup_exclusively(cleanup_body, false);
+void cleanup_extraction(const unit16* directory) {
+    run_cleanup_exclusively(cleanup_body, directory, false);
 }
 
 int __stdcall console_control_handler(unsigned long event) {
@@ -51,10 +39,16 @@ int __stdcall console_control_handler(unsigned long event) {
         case CTRL_CLOSE_EVENT:
         case CTRL_LOGOFF_EVENT:
         case CTRL_SHUTDOWN_EVENT:
-            run_cleanup_exclusively(cleanup_body, true);
+            run_cleanup_exclusively(cleanup_body, watched_directory, true);
             break;
         default:
             break;
     }
     return FALSE;
+}
+
+void watch_console_events(const unit16* directory) {
+    copy_bounded(watched_directory, directory, path_capacity);
+    if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
+        fail_with_message("Error, failed to register signal handler.");
 }

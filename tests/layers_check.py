@@ -1,12 +1,13 @@
 """Fails when a launcher folder includes a header of a folder above it.
 
-The layers, bottom first: base, paths, payload, process, launcher. A file
-may include headers of its own folder and of the folders below it."""
+The layers, bottom first: base, paths, payload, folders, process,
+launcher. A file may include headers of its own folder and of the folders
+below it."""
 import pathlib
 import re
 import sys
 
-LAYERS = ["base", "paths", "payload", "process", "launcher"]
+LAYERS = ["base", "paths", "payload", "folders", "process", "launcher"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/[^"]+"', re.M)
 
 

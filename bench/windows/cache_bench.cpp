@@ -30,7 +30,7 @@
 
 #include "bench_clock.h"
 #include "bench_process.h"
-#include "process/remove_tree.h"
+#include "folders/remove_tree.h"
 
 enum { default_repetitions = 5 };
 // Trivial and warm starts per repetition.

@@ -30,10 +30,9 @@
 #include "archive_walk.h"
 #include "bench_clock.h"
 #include "bench_process.h"
-#include "base/launcher_state.h"
-#include "paths/entry_path.h"
+#include "folders/remove_tree.h"
+#include "paths/path_join.h"
 #include "payload/extract.h"
-#include "process/remove_tree.h"
 
 enum { default_repetitions = 5 };
 
@@ -72,11 +71,11 @@ static bool keep_piece(void* context, const unsigned char* bytes, size_t n) {
     return true;
 }
 
-// Writes every entry below directory as extract_archive does, minus decoding.
+// Writes every entry below directory as unpack_payload does, minus decoding.
 static bool write_entries(const std::wstring& directory, const std::vector<memory_entry>& entries) {
     static unit16 target_path[path_capacity];
     for (const memory_entry& entry : entries) {
-        compose_entry_path(target_path, directory.c_str(), entry.name.c_str());
+        join_path(target_path, directory.c_str(), entry.name.c_str());
         create_parent_directories(target_path);
         HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;

@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "abandoned_support.h"
-#include "process/run_mark_text.h"
+#include "folders/run_mark_text.h"
 
 namespace {
 

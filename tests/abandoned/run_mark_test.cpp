@@ -1,5 +1,5 @@
 // The platform behaviour the run mark relies on, checked with the launcher's
-// own openings of process/run_mark.cpp: who keeps whom out while holding a
+// own openings of folders/run_mark.cpp: who keeps whom out while holding a
 // mark, that a killed holder lets go, and where Wine differs from Windows
 // on the alternatives the mark does not use.
 #include <gtest/gtest.h>
@@ -8,16 +8,7 @@
 #include <vector>
 
 #include "abandoned_support.h"
-#include "process/run_mark.h"
-
-// The launcher library expects an image around it; this test has none.
-extern "C" const unsigned char payload_bytes[] = {0};
-extern "C" const unsigned long long payload_length = 0;
-extern "C" const wchar_t company_name[] = L"";
-extern "C" const wchar_t product_name[] = L"";
-extern "C" const wchar_t version_text[] = L"";
-extern "C" const wchar_t file_version_text[] = L"";
-extern "C" const wchar_t product_version_text[] = L"";
+#include "folders/run_mark.h"
 
 namespace {
 

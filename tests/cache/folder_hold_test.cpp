@@ -1,12 +1,13 @@
-// The launcher's hold on a folder in use, its mark, and the one-listing
-// check of a kept folder, against the real platform.
+// The launcher's hold on a kept folder in use, its stamp, and the
+// one-listing check of a kept folder, against the real platform.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <string>
 
-#include "process/folder_complete.h"
-#include "process/folder_hold.h"
+#include "folders/folder_hold.h"
+#include "folders/kept_complete.h"
+#include "folders/kept_stamp.h"
 #include "run_process.h"
 
 namespace {
@@ -93,20 +94,20 @@ TEST(folder_hold, a_folder_with_an_open_file_below_it_stays_in_place_on_windows)
     }
 }
 
-TEST(folder_hold, the_mark_is_written_and_recognised) {
+TEST(kept_stamp, the_stamp_is_written_and_recognised) {
     scratch s;
-    EXPECT_FALSE(has_folder_mark(s.root.c_str()));
-    ASSERT_TRUE(write_folder_mark(s.root.c_str()));
-    EXPECT_TRUE(has_folder_mark(s.root.c_str()));
+    EXPECT_FALSE(has_kept_stamp(s.root.c_str()));
+    ASSERT_TRUE(write_kept_stamp(s.root.c_str()));
+    EXPECT_TRUE(has_kept_stamp(s.root.c_str()));
     EXPECT_EQ("ombrix-onefile cache\r\n", read_file(s.path(L"ombrix-onefile.mark")));
     ASSERT_TRUE(write_file(s.path(L"ombrix-onefile.mark"), "something else\r\n"));
-    EXPECT_FALSE(has_folder_mark(s.root.c_str()));
-    EXPECT_FALSE(write_folder_mark(s.path(L"missing").c_str()));
+    EXPECT_FALSE(has_kept_stamp(s.root.c_str()));
+    EXPECT_FALSE(write_kept_stamp(s.path(L"missing").c_str()));
 }
 
 // Counted from one listing: deep folders and paths past MAX_PATH included,
-// the mark at the top not counted, a mark below it counted as a file.
-TEST(folder_complete, counts_every_file_and_its_size_at_any_depth) {
+// the stamp at the top not counted, a stamp below it counted as a file.
+TEST(kept_complete, counts_every_file_and_its_size_at_any_depth) {
     scratch s;
     std::wstring deep = L"\\\\?\\" + s.root;
     unsigned long long files = 0, bytes = 0;
@@ -121,12 +122,12 @@ TEST(folder_complete, counts_every_file_and_its_size_at_any_depth) {
     ASSERT_TRUE(write_file(deep + L"\\ombrix-onefile.mark", "not the top one"));
     files += 1;
     bytes += 15;
-    ASSERT_TRUE(write_folder_mark(s.root.c_str()));
-    EXPECT_TRUE(cache_folder_is_complete(s.root.c_str(), files, bytes));
-    EXPECT_FALSE(cache_folder_is_complete(s.root.c_str(), files + 1, bytes));
-    EXPECT_FALSE(cache_folder_is_complete(s.root.c_str(), files - 1, bytes));
-    EXPECT_FALSE(cache_folder_is_complete(s.root.c_str(), files, bytes - 1));
+    ASSERT_TRUE(write_kept_stamp(s.root.c_str()));
+    EXPECT_TRUE(kept_folder_is_complete(s.root.c_str(), files, bytes));
+    EXPECT_FALSE(kept_folder_is_complete(s.root.c_str(), files + 1, bytes));
+    EXPECT_FALSE(kept_folder_is_complete(s.root.c_str(), files - 1, bytes));
+    EXPECT_FALSE(kept_folder_is_complete(s.root.c_str(), files, bytes - 1));
     ASSERT_TRUE(DeleteFileW(s.path(L"ombrix-onefile.mark").c_str()));
-    EXPECT_FALSE(cache_folder_is_complete(s.root.c_str(), files, bytes)) << "no mark, not the launcher's";
-    EXPECT_FALSE(cache_folder_is_complete(s.path(L"missing").c_str(), 0, 0));
+    EXPECT_FALSE(kept_folder_is_complete(s.root.c_str(), files, bytes)) << "no stamp, not the launcher's";
+    EXPECT_FALSE(kept_folder_is_complete(s.path(L"missing").c_str(), 0, 0));
 }

@@ -82,7 +82,7 @@ TEST(payload_summary, walked_payload_gives_the_summary_of_the_collected_files) {
         EXPECT_EQ(entries.size(), collected.entry_count);
         EXPECT_EQ(bytes, collected.content_bytes);
         EXPECT_EQ(u"app.dll", collected.module_name);
-        EXPECT_EQ(r.names_mark, collected.names_cache_mark);
+        EXPECT_EQ(r.names_mark, collected.names_kept_stamp);
 
         const std::string path = write_payload_file(dir, entries);
         payload_summary walked;
@@ -90,7 +90,7 @@ TEST(payload_summary, walked_payload_gives_the_summary_of_the_collected_files) {
         EXPECT_EQ(collected.entry_count, walked.entry_count);
         EXPECT_EQ(collected.content_bytes, walked.content_bytes);
         EXPECT_EQ(collected.module_name, walked.module_name);
-        EXPECT_EQ(collected.names_cache_mark, walked.names_cache_mark);
+        EXPECT_EQ(collected.names_kept_stamp, walked.names_kept_stamp);
     }
 }
 

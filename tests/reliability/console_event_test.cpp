@@ -6,11 +6,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <string.h>
-
 #include "launch_support.h"
 #include "base/extraction_guard.h"
-#include "base/launcher_state.h"
 #include "process/child_process.h"
 
 namespace {
@@ -27,9 +24,7 @@ struct parent_state {
         CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
         write_file(folder + L"\\app.dll", "not really");
         write_file(folder + L"\\data\\held.txt", "held by the child");
-        memset(extraction_directory, 0, sizeof extraction_directory);
-        wcscpy(extraction_directory, folder.c_str());
-        extraction_started = true;
+        watch_console_events(folder.c_str());
         child_process_handle = nullptr;
         if (child_ms == 0) return;
         std::wstring command_line = quote_command_line({beside_tests(L"sleeper"), std::to_wstring(child_ms),
@@ -52,7 +47,6 @@ struct parent_state {
             CloseHandle(child.hProcess);
         }
         child_process_handle = nullptr;
-        extraction_started = false;
         remove_tree(temp);
     }
     bool folder_exists() const { return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; }

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "process/run_mark_text.h"
+#include "folders/run_mark_text.h"
 #include "test_text.h"
 
 TEST(run_mark_text, the_mark_names_its_parent_and_starts_with_the_signature) {

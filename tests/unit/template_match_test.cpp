@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "paths/template_expand.h"
+#include "paths/path_join.h"
 #include "paths/template_match.h"
 #include "test_text.h"
 
@@ -80,8 +81,8 @@ TEST(template_match, fixed_texts_match_exactly_what_the_image_holds) {
     }
 }
 
-TEST(template_match, the_leaf_is_what_follows_the_last_backslash) {
-    EXPECT_EQ(text16(template_leaf(U16("{TEMP}\\a\\run_{PID}"))), t16("run_{PID}"));
-    EXPECT_EQ(text16(template_leaf(U16("run_{PID}"))), t16("run_{PID}"));
-    EXPECT_EQ(text16(template_leaf(U16("C:\\"))), t16(""));
+TEST(path_join, the_last_component_is_what_follows_the_last_backslash) {
+    EXPECT_EQ(text16(last_component(U16("{TEMP}\\a\\run_{PID}"))), t16("run_{PID}"));
+    EXPECT_EQ(text16(last_component(U16("run_{PID}"))), t16("run_{PID}"));
+    EXPECT_EQ(text16(last_component(U16("C:\\"))), t16(""));
 }

@@ -10,7 +10,6 @@
 #include <string>
 
 #include "base/handoff_env.h"
-#include "base/launcher_state.h"
 #include "launcher/role.h"
 #include "paths/exe_path.h"
 #include "paths/template_expand.h"
@@ -201,17 +200,15 @@ TEST(own_path, cached_forms_are_computed_once) {
 TEST(extraction_directory, made_absolute_with_dot_dot_resolved) {
     wchar_t current[4096];
     GetCurrentDirectoryW(4096, current);
-    memset(extraction_directory, 0x55, sizeof extraction_directory);
-    wcscpy(extraction_directory, L"a\\b\\..\\c");
-    make_path_absolute(extraction_directory);
-    EXPECT_EQ(without_trailing_backslashes(current) + L"\\a\\c", std::wstring(extraction_directory));
-    // Nothing of the longer expansion lingers behind the full path.
-    EXPECT_EQ(0, extraction_directory[wcslen(extraction_directory) + 1]);
+    unit16 directory[path_capacity];
+    wcscpy(directory, L"a\\b\\..\\c");
+    make_path_absolute(directory);
+    EXPECT_EQ(without_trailing_backslashes(current) + L"\\a\\c", std::wstring(directory));
 }
 
 TEST(extraction_directory_death, empty_text_aborts) {
-    extraction_directory[0] = 0;
-    EXPECT_DEATH(make_path_absolute(extraction_directory), "");
+    unit16 directory[path_capacity] = {};
+    EXPECT_DEATH(make_path_absolute(directory), "");
 }
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "process/remove_tree.h"
+#include "folders/remove_tree.h"
 #include "run_process.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "run_process.h"
 
-#include "process/remove_tree.h"
+#include "folders/remove_tree.h"
 
 #include <shellapi.h>
 

@@ -30,7 +30,7 @@
 #include "ombrix-pack/summary.h"
 #include "ombrix-pack/utf8_text.h"
 #include "ombrix-pack/work_dir.h"
-#include "paths/cache_folder_name.h"
+#include "paths/kept_folder_name.h"
 
 namespace {
 
@@ -335,12 +335,12 @@ uint64_t file_size(const std::string& path) {
     return stat(path.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
 }
 
-// A cached launcher's folder holds the mark beside the payload's files.
+// A cached launcher's folder holds the stamp beside the payload's files.
 bool check_cache_entries(const image_extraction& extraction) {
-    if (!extraction.cached || !extraction.summary.names_cache_mark) return true;
+    if (!extraction.cached || !extraction.summary.names_kept_stamp) return true;
     report_error("--cache keeps the name %s at the top of the folder for the launcher's own mark; the payload has a "
                  "top-level file of that name",
-                 utf16_to_utf8(cache_mark_name).c_str());
+                 utf16_to_utf8(kept_stamp_name).c_str());
     return false;
 }
 

@@ -8,7 +8,7 @@
 
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
-#include "paths/cache_folder_name.h"
+#include "paths/kept_folder_name.h"
 
 namespace {
 
@@ -19,7 +19,7 @@ const uint64_t fnv_prime = 1099511628211ull;
 
 void count_entry(payload_summary* summary, const std::u16string& name, uint64_t size) {
     if (summary->entry_count == 0) summary->module_name = name;
-    if (name.find(u'\\') == std::u16string::npos && is_cache_mark_name(name.c_str())) summary->names_cache_mark = true;
+    if (name.find(u'\\') == std::u16string::npos && is_kept_stamp_name(name.c_str())) summary->names_kept_stamp = true;
     ++summary->entry_count;
     summary->content_bytes += size;
 }

@@ -15,10 +15,10 @@ struct payload_summary {
     uint64_t entry_count = 0;
     uint64_t content_bytes = 0;
     std::u16string module_name;     // the first entry's name
-    bool names_cache_mark = false;  // a top-level entry is named as the launcher's mark
+    bool names_kept_stamp = false;  // a top-level entry is named as the kept folder's stamp
 };
 
-// The counts, the module's name and the mark check of entries as collected
+// The counts, the module's name and the stamp check of entries as collected
 // (the identity is left as it was).
 void summarize_entries(const std::vector<pack_entry>& entries, payload_summary* summary);
 

@@ -1,9 +1,9 @@
-// The run mark's name and text. Beside every extraction folder lies a small
-// file named as the folder with run_mark_suffix appended: its text says the
-// folder is this launcher's and which parent process made it, and every
-// process of the run holds it open for as long as it lives
-// (process/run_mark.h), so the folder can be told apart from other
-// programs' folders and from folders in use.
+// The run mark's name and text. Beside every run folder (the default mode's
+// extraction folder) lies a small file named as the folder with
+// run_mark_suffix appended: its text says the folder is this launcher's and
+// which parent process made it, and every process of the run holds it open
+// for as long as it lives (folders/run_mark.h), so the folder can be told
+// apart from other programs' folders and from folders in use.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>

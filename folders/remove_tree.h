@@ -1,3 +1,5 @@
+// The tree delete that the clean-up, the sweep and the removal of kept
+// folders share.
 #pragma once
 #include "base/text16.h"
 
@@ -6,8 +8,9 @@
 // without a trailing backslash, in the usual form (C:\dir, \\server\share\dir)
 // or already in the \\?\ or \\.\ form. Links are removed, never followed,
 // the directory itself too when it is one; read-only files are removed too.
-// The walk (process/tree_walk.h) keeps its place on the heap, so a tree as
+// The walk (folders/tree_walk.h) keeps its place on the heap, so a tree as
 // deep as a path can reach is removed like a flat one. Best effort: what
-// can't be deleted (a file held open) stays, and nothing is reported. Threads may delete different trees
-// at once: each call has buffers of its own.
+// can't be deleted (a file held open) stays, and nothing is reported.
+// Threads may delete different trees at once: each call has buffers of its
+// own.
 void remove_directory_tree(const unit16* directory);

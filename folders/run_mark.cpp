@@ -1,10 +1,11 @@
-#include "process/run_mark.h"
+#include "folders/run_mark.h"
 
 #include <windows.h>
 
 #include "base/extraction_guard.h"
-#include "base/launcher_state.h"
-#include "process/run_mark_text.h"
+#include "base/process_times.h"
+#include "folders/folder_kind.h"
+#include "folders/run_mark_text.h"
 
 struct mark_opening {
     DWORD access;
@@ -49,18 +50,6 @@ static size_t read_mark(HANDLE mark, char* text) {
            ReadFile(mark, text + size, static_cast<DWORD>(run_mark_text_capacity - size), &n, nullptr) && n != 0)
         size += n;
     return size;
-}
-
-static bool process_creation_time(HANDLE process, uint64_t* created) {
-    FILETIME creation, exit, kernel, user;
-    if (!GetProcessTimes(process, &creation, &exit, &kernel, &user)) return false;
-    *created = (uint64_t(creation.dwHighDateTime) << 32) | creation.dwLowDateTime;
-    return true;
-}
-
-static bool is_directory(const unit16* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
 void compose_run_mark_path(unit16* out, const unit16* directory) {
@@ -140,15 +129,9 @@ void* claim_abandoned_run(const unit16* mark_path) {
     return nullptr;
 }
 
-// Only a folder known to be gone lets its mark go: one that can't be
-// looked at keeps it, so that a later start tries again.
-static bool is_gone(const unit16* path) {
-    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) return false;
-    DWORD error = GetLastError();
-    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
-}
-
 void release_claimed_run(void* claim, const unit16* directory) {
+    // Only a folder known to be gone lets its mark go: one that can't be
+    // looked at keeps it, so that a later start tries again.
     if (is_gone(directory)) {
         FILE_DISPOSITION_INFO disposition = {TRUE};
         SetFileInformationByHandle(claim, FileDispositionInfo, &disposition, sizeof disposition);

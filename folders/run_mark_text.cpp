@@ -1,4 +1,4 @@
-#include "process/run_mark_text.h"
+#include "folders/run_mark_text.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -6,9 +6,6 @@
 #include "paths/template_match.h"
 
 static const char signature_line[] = "ombrix-onefile run\r\n";
-
-// A component the system lists has at most 255 units.
-enum { name_capacity = 256 };
 
 size_t format_run_mark(char* out, uint32_t parent_id, uint64_t parent_created) {
     int n = snprintf(out, run_mark_text_capacity, "%sparent=%lu created=%llu\r\n", signature_line,
@@ -30,9 +27,9 @@ bool run_mark_names_parent(const char* bytes, size_t size, uint32_t parent_id, u
 bool is_run_mark_name(const unit16* name, const unit16* leaf_template, fixed_placeholder_text_fn fixed_text) {
     size_t length = text16_length(name);
     size_t suffix_length = text16_length(run_mark_suffix);
-    if (length <= suffix_length || length >= name_capacity) return false;
+    if (length <= suffix_length || length >= component_capacity) return false;
     if (!text16_equal(name + length - suffix_length, run_mark_suffix)) return false;
-    unit16 folder_name[name_capacity];
+    unit16 folder_name[component_capacity];
     for (size_t i = 0; i < length - suffix_length; ++i) folder_name[i] = name[i];
     folder_name[length - suffix_length] = 0;
     return name_fits_template(folder_name, leaf_template, fixed_text);

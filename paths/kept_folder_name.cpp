@@ -1,4 +1,4 @@
-#include "paths/cache_folder_name.h"
+#include "paths/kept_folder_name.h"
 
 static bool is_identity_digit(unit16 c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
 
@@ -13,17 +13,15 @@ bool is_identity_name(const unit16* name) {
     return starts_with_identity(name) && name[payload_identity_length] == 0;
 }
 
-bool is_cache_folder_name(const unit16* name) {
+bool is_kept_folder_name(const unit16* name) {
     if (!starts_with_identity(name)) return false;
     unit16 after = name[payload_identity_length];
     return after == 0 || (after == '.' && name[payload_identity_length + 1] != 0);
 }
 
-static unit16 fold_ascii(unit16 c) { return (c >= 'A' && c <= 'Z') ? unit16(c + 32) : c; }
-
-bool is_cache_mark_name(const unit16* name) {
+bool is_kept_stamp_name(const unit16* name) {
     for (size_t i = 0;; ++i) {
-        if (fold_ascii(name[i]) != fold_ascii(cache_mark_name[i])) return false;
+        if (upper_ascii(name[i]) != upper_ascii(kept_stamp_name[i])) return false;
         if (name[i] == 0) return true;
     }
 }

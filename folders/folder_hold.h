@@ -1,20 +1,15 @@
-// Folders in use, and the launcher's mark on the folders it makes.
+// Holding a kept folder (folders/kept_folder.h): how each process that runs
+// from it says "in use" in a way the system undoes by itself when the
+// process ends, however it ends, and how a folder nobody holds is taken away.
 //
-// Every process that runs from a kept folder holds the folder open for its
-// whole life, with list access and without letting others delete: the
-// system then refuses any rename or removal of the folder (a sharing
-// violation, error 32, on Windows and under Wine) until the process ends,
-// however it ends. So "in use" is "some process holds it", and renaming a
-// folder away is at once the test that nobody holds it and the claim that
-// keeps everyone else off while it is removed. On Windows a file open
-// anywhere below a folder also makes its rename fail (access denied), so a
-// folder with any file in use counts as in use too; Wine renames such a
-// folder.
-//
-// The mark is a small file at the top of each folder the launcher makes,
-// named cache_mark_name (paths/cache_folder_name.h), written before
-// anything else, so a folder of the launcher's is known for one even when a
-// start that was filling it was cut short.
+// Every holder keeps the folder itself open, with list access and without
+// delete sharing: the system then refuses any rename or removal of the
+// folder (a sharing violation, error 32, on Windows and under Wine) until
+// the process ends. So renaming a folder away is at once the test that
+// nobody holds it and the claim that keeps everyone else off while it is
+// removed. On Windows a file open anywhere below a folder also makes its
+// rename fail (access denied), so a folder with any file in use counts as in
+// use too; Wine renames such a folder.
 #pragma once
 #include "base/text16.h"
 
@@ -51,10 +46,3 @@ void release_folder(void* hold);
 // holds it; false when something holds it, or it is gone, or the rename
 // fails otherwise.
 bool rename_unheld_folder(const unit16* path, const unit16* target);
-
-// Writes the mark at the top of folder (replacing one already there); false
-// when it can't be written whole.
-bool write_folder_mark(const unit16* folder);
-
-// True when the top of folder holds the launcher's mark.
-bool has_folder_mark(const unit16* folder);

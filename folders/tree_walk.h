@@ -25,9 +25,9 @@ struct tree_visitor {
 // Walks the tree below directory (absolute, without a trailing backslash,
 // in the usual form or already in the \\?\ or \\.\ form). A folder entry is
 // descended into unless it is a reparse point (a link or junction), which
-// is visited as an entry only; a root that is one is not listed at all. A folder below the root that can't be
-// listed, or an entry whose path would outgrow 32767 units, is passed over
-// and the walk goes on. True when every folder, the root included, was
+// is visited as an entry only; a root that is one is not listed at all. A
+// folder below the root that can't be listed, or an entry whose path would
+// outgrow 32767 units, is passed over and the walk goes on. True when every folder, the root included, was
 // listed to its end and the visitor never stopped the walk; false
 // otherwise, and when memory ran out.
 bool walk_tree(const unit16* directory, const tree_visitor& visitor);

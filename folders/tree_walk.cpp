@@ -1,8 +1,10 @@
-#include "process/tree_walk.h"
+#include "folders/tree_walk.h"
 
 #include <stdlib.h>
 
+#include "folders/folder_kind.h"
 #include "paths/final_path_prefix.h"
+#include "paths/path_join.h"
 
 // The longest path the system accepts in the \\?\ form.
 enum { long_path_capacity = 32768 };
@@ -26,7 +28,7 @@ struct walk_place {
 // listed.
 static bool open_folder(walk_place* place, size_t length) {
     if (length + 3 >= long_path_capacity || place->depth == depth_capacity) return false;
-    append_bounded(place->path, U16("\\*"), long_path_capacity);
+    join_path(place->path, place->path, U16("*"), long_path_capacity);
     // Names, attributes and sizes only, fetched in large batches: an
     // application's folder holds about a thousand files.
     HANDLE search = FindFirstFileExW(place->path, FindExInfoBasic, &place->found, FindExSearchNameMatch, nullptr,
@@ -39,10 +41,6 @@ static bool open_folder(walk_place* place, size_t length) {
 
 static bool is_dot_entry(const unit16* name) {
     return text16_equal(name, U16(".")) || text16_equal(name, U16(".."));
-}
-
-static bool descends_into(DWORD attributes) {
-    return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
 }
 
 static void report_folder_done(const walk_place* place, const tree_visitor& visitor) {
@@ -69,11 +67,10 @@ static bool walk_below_root(walk_place* place, const tree_visitor& visitor) {
             if (length + 1 + text16_length(place->found.cFileName) >= long_path_capacity) {
                 place->whole = false;
             } else {
-                append_bounded(place->path, U16("\\"), long_path_capacity);
-                append_bounded(place->path, place->found.cFileName, long_path_capacity);
+                join_path(place->path, place->path, place->found.cFileName, long_path_capacity);
                 int depth = static_cast<int>(place->depth);
                 if (!visitor.entry(visitor.context, place->path, depth, place->found)) return false;
-                if (descends_into(place->found.dwFileAttributes)) {
+                if (is_plain_folder(place->found.dwFileAttributes)) {
                     if (open_folder(place, text16_length(place->path))) continue;
                     place->whole = false;
                     report_folder_done(place, visitor);
@@ -94,7 +91,7 @@ bool walk_tree(const unit16* directory, const tree_visitor& visitor) {
     make_long_path_form(place->path, directory, long_path_capacity);
     // A link at the root is no more followed than one below it.
     DWORD attributes = GetFileAttributesW(place->path);
-    bool listed = attributes != INVALID_FILE_ATTRIBUTES && descends_into(attributes) &&
+    bool listed = attributes != INVALID_FILE_ATTRIBUTES && is_plain_folder(attributes) &&
                   open_folder(place, text16_length(place->path));
     bool whole = listed && walk_below_root(place, visitor);
     if (!listed && attributes != INVALID_FILE_ATTRIBUTES) report_folder_done(place, visitor);

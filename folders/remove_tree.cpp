@@ -1,6 +1,6 @@
-#include "process/remove_tree.h"
+#include "folders/remove_tree.h"
 
-#include "process/tree_walk.h"
+#include "folders/tree_walk.h"
 
 static void remove_file(const unit16* path) {
     if (DeleteFileW(path)) return;

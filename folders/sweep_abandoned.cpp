@@ -1,15 +1,15 @@
-#include "process/sweep_abandoned.h"
+#include "folders/sweep_abandoned.h"
 
 #include <stdlib.h>
 #include <windows.h>
 
-#include "base/launcher_state.h"
+#include "folders/remove_tree.h"
+#include "folders/run_mark.h"
+#include "folders/run_mark_text.h"
 #include "paths/image_texts.h"
+#include "paths/path_join.h"
 #include "paths/template_expand.h"
 #include "paths/template_match.h"
-#include "process/remove_tree.h"
-#include "process/run_mark.h"
-#include "process/run_mark_text.h"
 
 // What one start does at most. Abandoned runs are rare; a start that meets
 // many leaves the rest to the following ones.
@@ -36,13 +36,13 @@ static HANDLE sweep_thread;
 // C:\Temp\onefile_*.mark: the system lists only likely names, the match on
 // each name decides.
 static void compose_search_pattern(unit16* out, const unit16* folder, const unit16* leaf) {
-    copy_bounded(out, folder, path_capacity);
-    append_bounded(out, U16("\\"), path_capacity);
-    size_t n = text16_length(out);
-    for (const unit16* p = leaf; *p != 0 && *p != '{' && n + 1 < path_capacity; ++p) out[n++] = *p;
-    out[n] = 0;
-    append_bounded(out, U16("*"), path_capacity);
-    append_bounded(out, run_mark_suffix, path_capacity);
+    unit16 name[path_capacity];
+    size_t n = 0;
+    for (const unit16* p = leaf; *p != 0 && *p != '{' && n + 1 < path_capacity; ++p) name[n++] = *p;
+    name[n] = 0;
+    append_bounded(name, U16("*"), path_capacity);
+    append_bounded(name, run_mark_suffix, path_capacity);
+    join_path(out, folder, name);
 }
 
 // True when the run of the mark called name was claimed (and its folder
@@ -51,9 +51,7 @@ static bool clear_abandoned_run(const unit16* folder, const unit16* name) {
     size_t suffix_length = text16_length(run_mark_suffix);
     if (text16_length(folder) + 1 + text16_length(name) >= path_capacity) return false;
     unit16 path[path_capacity];
-    copy_bounded(path, folder, path_capacity);
-    append_bounded(path, U16("\\"), path_capacity);
-    append_bounded(path, name, path_capacity);
+    join_path(path, folder, name);
     void* claim = claim_abandoned_run(path);
     if (claim == nullptr) return false;
     path[text16_length(path) - suffix_length] = 0;
@@ -72,7 +70,7 @@ static DWORD WINAPI sweep_main(void* parameter) {
         SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
     WaitForSingleObject(s->stop, sweep_delay_ms);
     // Run folders are the extraction template's last component.
-    const unit16* leaf = template_leaf(extraction_template);
+    const unit16* leaf = last_component(extraction_template);
     unit16 pattern[path_capacity];
     compose_search_pattern(pattern, s->folder, leaf);
     WIN32_FIND_DATAW found;
@@ -91,11 +89,11 @@ static DWORD WINAPI sweep_main(void* parameter) {
     return 0;
 }
 
-void start_sweeping_abandoned(const unit16* extraction_directory) {
+void start_sweeping_abandoned(const unit16* run_folder) {
     sweep* s = static_cast<sweep*>(calloc(1, sizeof(sweep)));
     if (s == nullptr) return;
     s->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    copy_bounded(s->folder, extraction_directory, path_capacity);
+    copy_bounded(s->folder, run_folder, path_capacity);
     unit16* last = find_last_unit(s->folder, '\\');
     if (last != nullptr) *last = 0;
     HANDLE thread = last != nullptr && s->stop != nullptr ? CreateThread(nullptr, 0, sweep_main, s, 0, nullptr) : nullptr;

@@ -1,4 +1,4 @@
-// Holding a run's mark (process/run_mark_text.h): how each process of a run
+// Holding a run's mark (folders/run_mark_text.h): how each process of a run
 // says "in use" in a way the system undoes by itself when the process ends,
 // however it ends, and how an abandoned run is taken over for removal.
 //

@@ -1,15 +1,10 @@
-#include "process/folder_hold.h"
+#include "folders/folder_hold.h"
 
 #include <string.h>
 #include <windows.h>
 
-#include "base/launcher_state.h"
-#include "paths/cache_folder_name.h"
-#include "paths/entry_path.h"
+#include "folders/folder_kind.h"
 #include "paths/final_path_prefix.h"
-
-// What a mark holds: a signature line, the same in every mark.
-static const char mark_text[] = "ombrix-onefile cache\r\n";
 
 // Holders share reading and writing with each other and with the files
 // being written inside, never deleting. Listing access is what makes the
@@ -19,11 +14,9 @@ static const DWORD holder_access = FILE_LIST_DIRECTORY;
 static const DWORD holder_sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 static const DWORD folder_flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
-static bool is_plain_folder(HANDLE handle) {
+static bool holds_plain_folder(HANDLE handle) {
     BY_HANDLE_FILE_INFORMATION info;
-    if (!GetFileInformationByHandle(handle, &info)) return false;
-    return (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
-           (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0;
+    return GetFileInformationByHandle(handle, &info) && is_plain_folder(info.dwFileAttributes);
 }
 
 hold_result hold_folder(const unit16* path, void** hold) {
@@ -36,7 +29,7 @@ hold_result hold_folder(const unit16* path, void** hold) {
             default: return hold_unusable;
         }
     }
-    if (!is_plain_folder(folder)) {
+    if (!holds_plain_folder(folder)) {
         CloseHandle(folder);
         return hold_unusable;
     }
@@ -79,32 +72,4 @@ void release_folder(void* hold) {
 
 bool rename_unheld_folder(const unit16* path, const unit16* target) {
     return MoveFileExW(path, target, 0) != 0;
-}
-
-static void compose_mark_path(unit16* out, const unit16* folder) {
-    compose_entry_path(out, folder, cache_mark_name);
-}
-
-bool write_folder_mark(const unit16* folder) {
-    unit16 path[path_capacity];
-    compose_mark_path(path, folder);
-    HANDLE mark = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
-    if (mark == INVALID_HANDLE_VALUE) return false;
-    DWORD n = sizeof mark_text - 1;
-    DWORD written = 0;
-    bool ok = WriteFile(mark, mark_text, n, &written, nullptr) && written == n;
-    return CloseHandle(mark) && ok;
-}
-
-bool has_folder_mark(const unit16* folder) {
-    unit16 path[path_capacity];
-    compose_mark_path(path, folder);
-    HANDLE mark = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, 0, nullptr);
-    if (mark == INVALID_HANDLE_VALUE) return false;
-    char text[sizeof mark_text] = {};
-    DWORD n = 0;
-    bool read = ReadFile(mark, text, sizeof mark_text - 1, &n, nullptr) != 0;
-    CloseHandle(mark);
-    return read && n == sizeof mark_text - 1 && memcmp(text, mark_text, n) == 0;
 }

@@ -1,0 +1,28 @@
+// The cached mode's kept folder: the payload unpacked once into a folder
+// named by its identity, in the folder the extraction template names, and
+// run from by every later start of every executable with that payload and
+// template. Its siblings there (paths/kept_folder_name.h) are folders being
+// filled or on their way out, and the kept folders of other payloads.
+#pragma once
+#include "base/text16.h"
+
+struct kept_folder {
+    unit16 base[path_capacity];  // the template's folder, where the kept folders lie side by side
+    unit16 path[path_capacity];  // base\<identity>: this payload's kept folder
+    const unit16* identity;      // the payload's identity, the kept folder's name
+};
+
+// Fills kept: base from template_text (paths/template_folder.h, which
+// reports a failed expansion), path from base and identity.
+void locate_kept_folder(kept_folder* kept, const unit16* template_text, const unit16* identity);
+
+// Leaves directory (path_capacity units) naming a complete folder of this
+// payload that this process holds until it ends: the kept folder, found
+// complete or put in place (a folder filled beside it and renamed there,
+// so a folder at kept->path is always complete), or, when that can't be
+// had (a broken one that a running copy still holds), a sibling of this
+// start's own. A kept folder this start put in place is followed by the
+// removal of the unused ones beside it. Failures end the process with the
+// launcher's reports (exit code 2), never leaving a partly written folder
+// at kept->path.
+void take_kept_folder(const kept_folder* kept, unit16* directory);

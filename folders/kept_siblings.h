@@ -1,0 +1,32 @@
+// Making room beside a kept folder and clearing what nobody needs any more:
+// the siblings of folders/kept_folder.h.
+#pragma once
+#include "base/text16.h"
+#include "folders/kept_folder.h"
+
+// Creates a new sibling of the kept folder, named
+// "<identity>.new-<unique>", and fills path (path_capacity units) with its
+// full path; its folders above are made first. It is held: open for
+// renaming by this process when to_rename (which keeps every other process
+// from opening it, to list it too), as an ordinary holder otherwise. Returns
+// the hold. One that can't be created or held is reported as the default
+// mode reports it: the application module's path inside it could not be
+// opened.
+void* make_sibling(const kept_folder* kept, unit16* path, bool to_rename);
+
+// Removes the folder at path (one of the launcher's folders in kept->base)
+// unless some process holds it: it is renamed away first
+// ("<its identity>.old-<unique>"), which fails while it is held, then its
+// tree is removed. A link or file in its place is removed itself, never
+// followed. What can't be removed (a file still open) keeps the renamed
+// folder, stamped again, for a later start. True when it was renamed away.
+bool discard_kept_folder(const kept_folder* kept, const unit16* path);
+
+// Removes, as discard_kept_folder does, the folders in kept->base that carry
+// the launcher's stamp and that no process holds, except the kept folder
+// itself: the leftovers of starts that were cut short or lost a race (named
+// "<identity>.<tag>-..."), and with other_payloads also the kept folders of
+// other payloads (another identity alone). Folders without the stamp, and
+// names of other shapes, are never touched. Best effort: failures are
+// skipped.
+void remove_unused_kept_folders(const kept_folder* kept, bool other_payloads);

@@ -1,0 +1,34 @@
+#include "folders/kept_stamp.h"
+
+#include <string.h>
+#include <windows.h>
+
+#include "paths/kept_folder_name.h"
+#include "paths/path_join.h"
+
+// What a stamp holds: a signature line, the same in every stamp.
+static const char stamp_text[] = "ombrix-onefile cache\r\n";
+
+bool write_kept_stamp(const unit16* folder) {
+    unit16 path[path_capacity];
+    join_path(path, folder, kept_stamp_name);
+    HANDLE stamp = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (stamp == INVALID_HANDLE_VALUE) return false;
+    DWORD n = sizeof stamp_text - 1;
+    DWORD written = 0;
+    bool ok = WriteFile(stamp, stamp_text, n, &written, nullptr) && written == n;
+    return CloseHandle(stamp) && ok;
+}
+
+bool has_kept_stamp(const unit16* folder) {
+    unit16 path[path_capacity];
+    join_path(path, folder, kept_stamp_name);
+    HANDLE stamp = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+    if (stamp == INVALID_HANDLE_VALUE) return false;
+    char text[sizeof stamp_text] = {};
+    DWORD n = 0;
+    bool read = ReadFile(stamp, text, sizeof stamp_text - 1, &n, nullptr) != 0;
+    CloseHandle(stamp);
+    return read && n == sizeof stamp_text - 1 && memcmp(text, stamp_text, n) == 0;
+}

@@ -1,0 +1,24 @@
+#include "folders/run_folder.h"
+
+#include <windows.h>
+
+#include "folders/folder_kind.h"
+#include "folders/remove_tree.h"
+#include "folders/run_mark.h"
+
+// A directory that resists deletion (a file still held open) is tried again
+// this many times, this far apart, then left behind.
+static const int delete_retries = 20;
+static const DWORD delete_pause_ms = 100;
+
+void remove_run_folder(const unit16* directory) {
+    // A process the application started from this executable still runs
+    // from the folder: a later start removes it.
+    if (!claim_own_run(directory)) return;
+    remove_directory_tree(directory);
+    for (int attempt = 0; attempt < delete_retries && is_directory(directory); ++attempt) {
+        Sleep(delete_pause_ms);
+        remove_directory_tree(directory);
+    }
+    release_own_run(directory);
+}
