@@ -4,7 +4,7 @@
 # makes a Debian package of the same install.
 #
 #   <prefix>/bin/ombrix-pack
-#   <prefix>/share/ombrix-onefile/kit/...                 the kit (launcher.link and what it names)
+#   <prefix>/share/ombrix-onefile/kit/...                 the kit (the stub images, manifest, icon)
 #   <prefix>/share/ombrix-onefile/mingw-w64-x86_64.cmake  toolchain file for outside projects
 #   <prefix>/share/ombrix-onefile/wine-run                its test emulator
 #   <prefix>/share/ombrix-onefile/cmake/ombrix_onefile.cmake
@@ -13,7 +13,7 @@ include(CMakePackageConfigHelpers)
 
 set(ombrix_share share/ombrix-onefile)
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
-    install(DIRECTORY ${CMAKE_BINARY_DIR}/kit/ DESTINATION ${ombrix_share}/kit PATTERN kit.stamp EXCLUDE)
+    install(DIRECTORY ${OMBRIX_KIT_DIR}/ DESTINATION ${ombrix_share}/kit PATTERN kit.stamp EXCLUDE)
     return()
 endif()
 

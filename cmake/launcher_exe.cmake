@@ -3,10 +3,11 @@
 #                     [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
 #                     [PACK_OPTIONS <option>...])
 # A launcher image around a payload file for the tests and benchmarks, made
-# the way users' images are made: `ombrix-pack -o --payload` through the
-# kit's recipe. UNCHECKED wraps a deliberately damaged payload
-# (--payload-unchecked); PACK_OPTIONS go to the packer as they are
-# (--cache, --extract-to TEMPLATE). Defaults: the current binary folder, the kit
+# the way users' images are made: `ombrix-pack -o --payload` from the kit.
+# UNCHECKED wraps a deliberately damaged payload through the test driver
+# wrap_unchecked (tests/support), the packer's own code without the
+# payload's check; PACK_OPTIONS go to the packer as they are (--cache,
+# --extract-to TEMPLATE). Defaults: the current binary folder, the kit
 # ombrix_kit, company "Ombrix Test", product <target>, version 1.0.0.0.
 # The image is <dir>/<target>.exe, made by the custom target <target>.
 function(ombrix_launcher_exe target)
@@ -25,9 +26,9 @@ function(ombrix_launcher_exe target)
         endif()
     endwhile()
     get_target_property(kit_dir ${arg_KIT} OMBRIX_KIT_DIR)
-    set(payload_option --payload)
+    set(packer ${OMBRIX_PACK})
     if(arg_UNCHECKED)
-        set(payload_option --payload-unchecked)
+        set(packer ${OMBRIX_WRAP_UNCHECKED})
     endif()
     set(all ALL)
     if(arg_EXCLUDE_FROM_ALL)
@@ -36,10 +37,10 @@ function(ombrix_launcher_exe target)
     set(exe ${arg_OUTPUT_DIRECTORY}/${target}.exe)
     add_custom_command(OUTPUT ${exe}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${arg_OUTPUT_DIRECTORY}
-        COMMAND ${OMBRIX_PACK} --kit ${kit_dir} ${payload_option} ${arg_PAYLOAD}
+        COMMAND ${packer} --kit ${kit_dir} --payload ${arg_PAYLOAD}
                 --company ${arg_COMPANY} --product ${arg_PRODUCT} --app-version ${arg_VERSION} ${arg_PACK_OPTIONS}
                 -o ${exe}
-        DEPENDS ${arg_PAYLOAD} ${OMBRIX_PACK} ${arg_KIT} ${kit_dir}/kit.stamp
+        DEPENDS ${arg_PAYLOAD} ${packer} ${arg_KIT} ${kit_dir}/kit.stamp
         COMMENT "Packing ${exe}"
         VERBATIM)
     add_custom_target(${target} ${all} DEPENDS ${exe})

@@ -26,47 +26,78 @@
 # kit or the packer changes, with Ninja and with Makefiles alike. It needs
 #   OMBRIX_PACK     the host build's ombrix-pack
 #   OMBRIX_KIT_DIR  the kit folder; inside this project the Windows build
-#                   assembles it (target ombrix_kit) and this is the default.
+#                   assembles it (target ombrix_kit) beside OMBRIX_PACK, in
+#                   <its folder>/../share/ombrix-onefile/kit, where the
+#                   packer finds it by itself, and this is the default.
 #
-# Inside this project's Windows build, this file also assembles the kit:
-# ${CMAKE_BINARY_DIR}/kit with the link recipe (resources/launcher.link),
-# the objects and archives it names, the payload object's form and the
-# resource files, which is all ombrix-pack needs besides the mingw-w64
-# tools.
+# Inside this project's Windows build, this file also assembles the kit: a
+# stub image per launcher kind, linked by resources/launcher.link, the
+# manifest and the default icon, which is all ombrix-pack needs.
 include_guard(GLOBAL)
 
 set(OMBRIX_PACK "" CACHE FILEPATH "the host build's ombrix-pack")
 
-# ombrix_assemble_kit(<target> <dir> <entry-object-library> [ALL])
-# Copies into <dir> the files of resources/launcher.link's recipe: the
-# recipe itself, the payload object's form, the resource templates and icon,
-# the entry object as launcher_main.o (the names the recipe links), the
-# launcher archive and the decoder. The target's OMBRIX_KIT_DIR property is
-# <dir>; <dir>/kit.stamp changes whenever a file of the kit does.
-function(ombrix_assemble_kit target dir entry)
-    set(kit_sources launcher.link payload.s.in launcher.rc.in launcher.manifest ombrix.ico)
-    list(TRANSFORM kit_sources PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/)
-    add_custom_command(OUTPUT ${dir}/kit.stamp
+# ombrix_link_stub(<output> <kind> <entry-object-library> [<object>...])
+# Links the stub image of a launcher kind by resources/launcher.link around
+# the entry <entry-object-library>; further objects (a test's resources)
+# follow the entry.
+function(ombrix_link_stub output kind entry)
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/launcher_recipe.cmake)
+    set(resources ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources)
+    ombrix_link_recipe(compiler compiler)
+    ombrix_link_recipe(script linker-script)
+    ombrix_link_recipe(libraries library)
+    list(TRANSFORM libraries PREPEND -l)
+    ombrix_kind_link_flags(flags ${kind})
+    get_filename_component(dir ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
         COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:ombrix_launcher> $<TARGET_FILE:zstd_decoder>
-                ${kit_sources} ${dir}
-        COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_OBJECTS:${entry}> ${dir}/launcher_main.o
+        COMMAND ${compiler} ${flags} -T ${resources}/${script} $<TARGET_OBJECTS:${entry}> ${ARGN}
+                $<TARGET_OBJECTS:ombrix_stub_data> $<TARGET_FILE:ombrix_launcher> $<TARGET_FILE:zstd_decoder>
+                ${libraries} -o ${output}
+        DEPENDS ${entry} $<TARGET_OBJECTS:${entry}> ${ARGN} ombrix_stub_data $<TARGET_OBJECTS:ombrix_stub_data>
+                ombrix_launcher zstd_decoder ${OMBRIX_LINK_RECIPE} ${resources}/${script}
+        COMMENT "Linking the ${kind} stub image ${output}"
+        VERBATIM)
+endfunction()
+
+# ombrix_assemble_kit(<target> <dir> <entry-object-library> [ALL])
+# Links into <dir> the stub image <kind>.stub of every launcher kind the
+# recipe names, each around the entry <entry-object-library>, and copies
+# the manifest and the default icon beside them. The target's
+# OMBRIX_KIT_DIR property is <dir>; <dir>/kit.stamp changes whenever a file
+# of the kit does.
+function(ombrix_assemble_kit target dir entry)
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/launcher_recipe.cmake)
+    ombrix_link_recipe(kinds kind)
+    set(stubs "")
+    foreach(kind IN LISTS kinds)
+        ombrix_link_stub(${dir}/${kind}.stub ${kind} ${entry})
+        list(APPEND stubs ${dir}/${kind}.stub)
+    endforeach()
+    set(kit_files launcher.manifest ombrix.ico)
+    list(TRANSFORM kit_files PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/)
+    add_custom_command(OUTPUT ${dir}/kit.stamp
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${kit_files} ${dir}
         COMMAND ${CMAKE_COMMAND} -E touch ${dir}/kit.stamp
-        DEPENDS ombrix_launcher ${entry} $<TARGET_OBJECTS:${entry}> zstd_decoder ${kit_sources}
+        DEPENDS ${stubs} ${kit_files}
         VERBATIM)
     add_custom_target(${target} ${ARGN} DEPENDS ${dir}/kit.stamp)
     set_target_properties(${target} PROPERTIES OMBRIX_KIT_DIR ${dir})
 endfunction()
 
 if(TARGET ombrix_launcher AND TARGET zstd_decoder AND NOT TARGET ombrix_kit)
-    ombrix_assemble_kit(ombrix_kit ${CMAKE_BINARY_DIR}/kit ombrix_launcher_main ALL)
-    set(OMBRIX_KIT_DIR ${CMAKE_BINARY_DIR}/kit CACHE PATH "the folder ombrix-pack links executables from")
+    # Beside the host build's packer, where it looks for its kit.
+    get_filename_component(ombrix_pack_dir "${OMBRIX_PACK}" DIRECTORY)
+    get_filename_component(OMBRIX_KIT_DIR "${ombrix_pack_dir}/../share/ombrix-onefile/kit" ABSOLUTE)
+    ombrix_assemble_kit(ombrix_kit ${OMBRIX_KIT_DIR} ombrix_launcher_main ALL)
 else()
-    set(OMBRIX_KIT_DIR "" CACHE PATH "the folder ombrix-pack links executables from")
+    set(OMBRIX_KIT_DIR "" CACHE PATH "the folder ombrix-pack writes executables from")
 endif()
 
 function(ombrix_add_onefile target)
-    cmake_parse_arguments(arg "STRICT;CACHE" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL;EXTRACT_TO"
+    set(flag_keywords "STRICT;CACHE")
+    cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL;EXTRACT_TO"
                           "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "ombrix_add_onefile(${target}): unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -100,25 +131,25 @@ function(ombrix_add_onefile target)
     endif()
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.onefile.d)
     set(options --kit ${OMBRIX_KIT_DIR} --depfile ${depfile})
+    # Keywords that are one packer option each, KEYWORD:option; a flag
+    # keyword gives the option alone, ICON an absolute path.
     foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level
-                 EXTRACT_TO:--extract-to)
+                 EXTRACT_TO:--extract-to ICON:--icon STRICT:--strict CACHE:--cache)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 key)
         list(GET pair 1 flag)
-        if(DEFINED arg_${key})
-            list(APPEND options ${flag} "${arg_${key}}")
+        if(key IN_LIST flag_keywords)
+            if(arg_${key})
+                list(APPEND options ${flag})
+            endif()
+        elseif(DEFINED arg_${key})
+            set(value "${arg_${key}}")
+            if(key STREQUAL "ICON")
+                get_filename_component(value "${value}" ABSOLUTE)
+            endif()
+            list(APPEND options ${flag} "${value}")
         endif()
     endforeach()
-    if(arg_STRICT)
-        list(APPEND options --strict)
-    endif()
-    if(arg_CACHE)
-        list(APPEND options --cache)
-    endif()
-    if(arg_ICON)
-        get_filename_component(icon "${arg_ICON}" ABSOLUTE)
-        list(APPEND options --icon ${icon})
-    endif()
     foreach(addition IN LISTS arg_ADD)
         string(FIND "${addition}" "=" equals)
         if(equals LESS 1)

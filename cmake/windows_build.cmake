@@ -62,7 +62,7 @@ target_compile_options(ombrix_launcher PRIVATE ${launcher_compile_options})
 target_link_libraries(ombrix_launcher PUBLIC zstd_decoder shell32 kernel32)
 
 # ombrix_launcher_entry(<target> [<definition>...])
-# The entry, one object, for launcher images only (through a kit), compiled
+# The entry, one object, for stub images only (through a kit), compiled
 # as the launcher is, with the extra definitions for a benchmark variant.
 function(ombrix_launcher_entry target)
     add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/launcher/main.cpp)
@@ -73,13 +73,19 @@ function(ombrix_launcher_entry target)
 endfunction()
 ombrix_launcher_entry(ombrix_launcher_main)
 
+# The stub images' room for the image's constants and the payload's place
+# (resources/stub_data.S), linked into stubs only.
+enable_language(ASM)
+add_library(ombrix_stub_data OBJECT ${PROJECT_SOURCE_DIR}/resources/stub_data.S)
+target_include_directories(ombrix_stub_data PRIVATE ${PROJECT_SOURCE_DIR})
+
 # GoogleTest for the target, from Debian's sources.
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 
-# The kit ombrix-pack links executables from, and ombrix_add_onefile().
+# The kit ombrix-pack writes executables from, and ombrix_add_onefile().
 include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
 
 add_subdirectory(tests/windows)

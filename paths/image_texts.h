@@ -1,5 +1,6 @@
-// Texts fixed when the image is built, the same as in its version record.
-// Each exe gets its own definitions next to its payload.
+// Texts fixed when the image is built, the same as in its version record:
+// the packer writes them into the image's constants, beside its payload
+// (resources/image_constants.h).
 #pragma once
 #include "base/text16.h"
 

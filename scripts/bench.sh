@@ -34,8 +34,8 @@ seconds_since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sy
 
 echo "== building"
 cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$host" -j2 --target ombrix-pack make_test_payload reader_bench
-pack=$root/$host/tools/ombrix-pack
+cmake --build "$host" -j2 --target ombrix-pack make_test_payload wrap_unchecked reader_bench
+pack=$root/$host/bin/ombrix-pack
 cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
     -DOMBRIX_PACK="$pack" >/dev/null
 cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench trivial_app

@@ -14,11 +14,12 @@ configure_host() {
 configure_windows() {
   cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-        -DOMBRIX_PACK="$root/build/host/tools/ombrix-pack" >/dev/null
+        -DOMBRIX_PACK="$root/build/host/bin/ombrix-pack" >/dev/null
 }
 
 # The host programs the Windows tree's configure needs: the packer, which
-# makes every launcher image, and the test payload maker.
+# makes every launcher image, the test payload maker and the driver that
+# wraps damaged payloads.
 build_host_tools() {
-  cmake --build build/host -j "$jobs" --target ombrix-pack make_test_payload
+  cmake --build build/host -j "$jobs" --target ombrix-pack make_test_payload wrap_unchecked
 }

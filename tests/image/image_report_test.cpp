@@ -1,6 +1,6 @@
 // What the cross-built test exe carries, as ombrix-pe-inspect reports it:
 // header fields and layout from the recipe's link flags, and the version
-// record, manifest and icons from resources/launcher.rc.in filled with the
+// record, manifest and icons from tests/image/reference_resources.rc.in filled with the
 // sample texts.
 #include <stdlib.h>
 

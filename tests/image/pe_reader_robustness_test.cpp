@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/image/test_support.h"
-#include "tools/pe-inspect/pe_image.h"
+#include "tools/pe/pe_image.h"
 #include "tools/pe-inspect/pe_resources.h"
 #include "tools/pe-inspect/report.h"
 
@@ -50,7 +50,7 @@ layout find_layout(const std::vector<uint8_t>& file) {
     byte_view view{file.data(), file.size()};
     pe_image image;
     std::string error;
-    EXPECT_TRUE(parse_pe_image(view, &image, &error)) << error;
+    EXPECT_EQ(parse_pe_image(view, &image, &error), pe_parsed) << error;
     byte_view tree;
     EXPECT_TRUE(view_from_rva(view, image, image.directories[directory_resource].address, &tree));
     out.tree_offset = (size_t)(tree.data - file.data());

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package on a machine that has neither the project nor the cross
-# toolchain: a fresh Debian chroot (as ../shared/tools/fresh-debian-check
-# makes it, from its cached base system) installs the package with apt,
-# which brings the toolchain; an outside project then finds the install with
-# find_package, packs, and its executable runs under Wine.
+# toolchain: in a fresh Debian chroot (from a cached base system) the
+# package installed without its recommendations packs a prebuilt module
+# with no mingw-w64 at all; then, installed with them (apt brings the cross
+# toolchain), an outside project finds the install with find_package,
+# packs, and its executable runs under Wine.
 #
 #   bash tests/install/deb_check.sh build/ombrix-onefile_VERSION_amd64.deb BASE.tar
 #
@@ -20,14 +21,20 @@ for m in proc sys dev dev/pts; do mkdir -p "$root/$m"; mount --bind "/$m" "$root
 mkdir -p "$root/work"
 cp "$deb" "$root/work/"
 cp -r "$here/outside" "$root/work/outside"
+# A module built here, to pack where no cross compiler is installed.
+mkdir -p "$root/work/prebuilt"
+x86_64-w64-mingw32-g++-posix -shared -O2 -static -o "$root/work/prebuilt/app.dll" "$here/outside/app.cpp"
 chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
     DEBIAN_FRONTEND=noninteractive bash -euo pipefail -c '
     cd /work
     command -v x86_64-w64-mingw32-g++-posix >/dev/null && { echo "the base already has the toolchain"; exit 1; }
     apt-get update -qq
+    apt-get install -y -qq --no-install-recommends ./'"$(basename "$deb")"' >/dev/null
+    ombrix-pack --version
+    command -v x86_64-w64-mingw32-g++-posix >/dev/null && { echo "the package pulled in the toolchain"; exit 1; }
+    ombrix-pack -o bare.exe prebuilt/app.dll
     apt-get install -y -qq ./'"$(basename "$deb")"' >/dev/null
     apt-get install -y -qq --no-install-recommends wine64 ninja-build >/dev/null
-    ombrix-pack --version
     cmake -S outside -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=/usr/share/ombrix-onefile/mingw-w64-x86_64.cmake \
           -DCMAKE_PREFIX_PATH=/usr >/dev/null
     cmake --build build

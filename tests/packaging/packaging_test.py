@@ -1,20 +1,25 @@
 #!/usr/bin/env python3
-"""Checks executables that `ombrix-pack -o` builds, one group per CTest test:
+"""Checks executables that `ombrix-pack -o` writes, one group per CTest test:
 
   image      the packed test application read back by ombrix-pe-inspect and
-             objdump: headers, imports, version record, manifest, icons
-  texts      the launcher's {COMPANY}, {PRODUCT}, {VERSION}... expansions
-             (texts_probe, linked with the same generated texts object)
-             equal the version record's strings
+             objdump: headers, imports, version record, manifest, icons,
+             the image's constants, nothing after the last section
+  texts      the image's constants carry the version record's texts, and the
+             launcher expands {COMPANY}, {PRODUCT}, {VERSION}... to them
   run        it runs under Wine and its exit code passes through; so does an
-             exe wrapped around an existing payload with --payload
+             exe wrapped around an existing payload with --payload, written
+             with no cross tool in PATH and no --kit; the unchecked wrap of
+             the tests writes the same bytes
   long_path  it runs when started from a path over 260 characters
   signed     signed with a throw-away certificate, it verifies and still runs
   refusals   bad executable options: exit 1, "error:", no output, no
-             temporary file nor work folder left
+             temporary file left
   example    the examples/hello executable runs and prints its arguments
-  same_image the launchers the other tests run are the kind of image
-             `ombrix-pack -o` makes: sections, imports, settings, resources
+  same_image the image the packer writes is what the linker and the resource
+             compiler make of the launcher (sections and their flags, imports
+             down to each function, header settings, resources byte for
+             byte), and the launchers the other tests run are the kind of
+             image `ombrix-pack -o` makes
   rebuild    ombrix_add_onefile() in a project of its own, with Ninja and
              Makefiles, packs again exactly when something packed changed
 """
@@ -130,20 +135,54 @@ def group_image(a):
     icons = [l for l in lines if l.startswith("icon: ")]
     check(len(icons) == 9, "%d icons, expected 9" % len(icons))
     check(any("png 256x256" in l for l in icons) and any("16x16" in l for l in icons), "icon sizes: %s" % icons)
+    sections = [l.split()[1] for l in lines if l.startswith("section: ")]
+    check(sections[-2:] == [".payload", ".rsrc"], "the last sections are %s" % sections[-2:])
+    data = open(a.exe, "rb").read()
+    check(len(data) == file_end(data), "%d bytes follow the last section" % (len(data) - file_end(data)))
+
+
+def file_end(data):
+    """Where the last section's raw data ends: a signature may follow it."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    table = pe + 24 + optional_size
+    return max(sum(struct.unpack_from("<II", data, table + 40 * i + 16)) for i in range(count))
+
+
+def constants(lines):
+    return dict(l.split(": ", 1)[1].split("=", 1) for l in lines if l.startswith("constant: "))
 
 
 def group_texts(a):
-    _, strings = inspect(a, a.exe)
-    result = wine(a, a.probe)
-    if not check(result.returncode == 0, "texts_probe exited %d: %s" % (result.returncode, result.stderr.decode())):
+    """The version record and the constants the launcher expands the
+    placeholders to are written from the same texts: the odd ones of
+    packaged_app.exe alike in both, and a launcher whose extraction folder
+    is named by every text placeholder unpacks where the version record's
+    texts say."""
+    lines, strings = inspect(a, a.exe)
+    values = constants(lines)
+    for constant, record in [("company_name", "CompanyName"), ("product_name", "ProductName"),
+                             ("version_text", "FileVersion"), ("file_version_text", "FileVersion"),
+                             ("product_version_text", "ProductVersion")]:
+        check(unescape_report(values.get(constant, "?")) == strings.get(record),
+              "%s is %r, the version record's %s %r" % (constant, values.get(constant), record, strings.get(record)))
+    scratch = fresh_dir(a.scratch)
+    exe, report = os.path.join(scratch, "named.exe"), os.path.join(scratch, "report.txt")
+    windows = "Z:" + scratch.replace("/", "\\")
+    template = windows + "\\{COMPANY}_{PRODUCT}_{VERSION}_{FILE_VERSION}_{PRODUCT_VERSION}_{RANDOM}"
+    made = run([a.pack, "-l", "1", "--company", "Cömpany 日本", "--product", "Prödüct 😀", "--app-version", "7.0.65535.1",
+                "--extract-to", template, "-o", exe, a.testapp])
+    if not check(made.returncode == 0, "packing named.exe: %s" % made.stderr.decode()):
         return
-    expanded = dict(line.split("=", 1) for line in result.stdout.decode("utf-8").splitlines())
-    pairs = [("company", "CompanyName"), ("product", "ProductName"), ("version", "FileVersion"),
-             ("file_version", "FileVersion"), ("product_version", "ProductVersion")]
-    for placeholder, record in pairs:
-        check(expanded.get(placeholder) == strings.get(record),
-              "{%s} expands to %r, the version record says %r" % (placeholder.upper(), expanded.get(placeholder),
-                                                                   strings.get(record)))
+    _, strings = inspect(a, exe)
+    result = wine(a, exe, env={"TESTAPP_REPORT": windows + "\\report.txt"})
+    check(result.returncode == 0, "named.exe exited %d: %s" % (result.returncode, result.stderr.decode(errors="replace")))
+    fields = dict(l.split("=", 1) for l in open(report).read().splitlines()) if os.path.exists(report) else {}
+    module = bytes.fromhex(fields.get("module", "")).decode("utf-8")
+    folder = module.split("\\")[-2] if "\\" in module else ""
+    expected = "_".join([strings.get("CompanyName"), strings.get("ProductName")] +
+                        [strings.get(k) for k in ("FileVersion", "FileVersion", "ProductVersion")]) + "_"
+    check(folder.startswith(expected), "the launcher unpacked into %r, not %r{RANDOM}" % (folder, expected))
 
 
 def exit_code_passes(a, exe, what):
@@ -158,34 +197,33 @@ def group_run(a):
     scratch = fresh_dir(a.scratch)
     payload, exe = os.path.join(scratch, "app.payload"), os.path.join(scratch, "wrapped.exe")
     made = run([a.pack, "--payload-only", "-l", "3", "-o", payload, a.testapp])
-    wrapped = run([a.pack, "--kit", a.kit, "--payload", payload, "-o", exe])
+    wrapped = run([a.pack, "--payload", payload, "-o", exe])
     if check(made.returncode == 0 and wrapped.returncode == 0,
              "--payload build failed: %s" % (made.stderr + wrapped.stderr).decode()):
         exit_code_passes(a, exe, "wrapped.exe")
-    # Unchecked wrapping skips the check only: same recipe, same bytes, with
-    # --cache too (where the image also carries what the payload holds).
+    # The test driver's unchecked wrap skips the check only: the same bytes,
+    # with --cache too (where the image also carries what the payload holds).
     for extra in ([], ["--cache"]):
-        checked, unchecked = exe, os.path.join(scratch, "unchecked.exe")
-        if extra:
-            checked = os.path.join(scratch, "cached.exe")
-            result = run([a.pack, "--kit", a.kit, "--payload", payload, "--internal-name", "wrapped", "-o", checked]
+        checked, unchecked = os.path.join(scratch, "checked.exe"), os.path.join(scratch, "unchecked.exe")
+        for program, output in [(a.pack, checked), (a.wrap_unchecked, unchecked)]:
+            result = run([program, "--kit", a.kit, "--payload", payload, "--internal-name", "wrapped", "-o", output]
                          + extra)
-            check(result.returncode == 0, "--payload --cache build failed: %s" % result.stderr.decode())
-        result = run([a.pack, "--kit", a.kit, "--payload-unchecked", payload, "--internal-name", "wrapped",
-                      "-o", unchecked] + extra)
-        if check(result.returncode == 0, "--payload-unchecked build failed: %s" % result.stderr.decode()):
+            check(result.returncode == 0, "%s %s failed: %s" % (program, " ".join(extra), result.stderr.decode()))
+        if os.path.exists(checked) and os.path.exists(unchecked):
             check(open(unchecked, "rb").read() == open(checked, "rb").read(),
-                  "--payload-unchecked %sgives other bytes than --payload for the same payload" %
-                  " ".join(extra + [""]))
-        os.remove(unchecked)
-    # Another spelling of the same mingw-w64 (Debian's unsuffixed names) links
-    # the same image.
-    prefixed = os.path.join(scratch, "prefixed.exe")
-    result = run([a.pack, "--kit", a.kit, "--payload", payload, "--internal-name", "wrapped",
-                  "--toolchain-prefix", "x86_64-w64-mingw32-", "-o", prefixed])
-    if check(result.returncode == 0, "--toolchain-prefix build failed: %s" % result.stderr.decode()):
-        check(open(prefixed, "rb").read() == open(exe, "rb").read(),
-              "--toolchain-prefix x86_64-w64-mingw32- gives other bytes than the kit's tools")
+                  "the unchecked wrap %sgives other bytes than --payload" % " ".join(extra + [""]))
+        for leftover in (checked, unchecked):
+            if os.path.exists(leftover):
+                os.remove(leftover)
+    # No compiler, assembler, resource compiler or linker runs: the packer
+    # as built, with nothing of mingw-w64 in PATH and no --kit, writes the
+    # same image.
+    bare = os.path.join(scratch, "bare.exe")
+    result = run([a.pack, "--payload", payload, "--internal-name", "bare", "-o", bare], env={"PATH": "/nonexistent"})
+    if check(result.returncode == 0, "packing without a PATH failed: %s" % result.stderr.decode()):
+        with_path = os.path.join(scratch, "with-path.exe")
+        run([a.pack, "--kit", a.kit, "--payload", payload, "--internal-name", "bare", "-o", with_path])
+        check(open(bare, "rb").read() == open(with_path, "rb").read(), "PATH or --kit changed the image")
 
 
 def runs_on_wine(a):
@@ -307,15 +345,8 @@ def group_refusals(a):
     def without(file_name):
         return lambda kit: os.remove(os.path.join(kit, file_name))
 
-    def rewritten(file_name, old, new):
-        def change(kit):
-            path = os.path.join(kit, file_name)
-            with open(path, encoding="utf-8") as f:
-                text = f.read()
-            check(old in text, "the kit's %s lacks %r" % (file_name, old))
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(text.replace(old, new))
-        return change
+    def replaced(file_name, source):
+        return lambda kit: shutil.copy(source, os.path.join(kit, file_name))
 
     app = [a.testapp]
     cases = [
@@ -333,22 +364,13 @@ def group_refusals(a):
         ("icon image outside the file", ["--icon", cut_ico] + app, "icon"),
         ("missing icon", ["--icon", os.path.join(scratch, "none.ico")] + app, "icon"),
         ("missing kit", ["--kit", os.path.join(scratch, "no-kit")] + app, "kit"),
-        ("toolchain prefix naming no tool", ["--toolchain-prefix", "/nonexistent/x86_64-w64-mingw32-"] + app,
-         "cannot find /nonexistent/x86_64-w64-mingw32-"),
-        ("kit without launcher.rc.in", ["--kit", kit_variant("rc", without("launcher.rc.in"))] + app,
-         "has no launcher.rc.in"),
-        ("kit without its recipe", ["--kit", kit_variant("recipe", without("launcher.link"))] + app,
-         "has no launcher.link"),
-        ("kit without a file its recipe links", ["--kit", kit_variant("decoder", without("libzstd_decoder.a"))] + app,
-         "has no libzstd_decoder.a"),
-        ("kit without the payload's form", ["--kit", kit_variant("form", without("payload.s.in"))] + app,
-         "has no payload.s.in"),
-        ("recipe with an unknown setting",
-         ["--kit", kit_variant("setting", rewritten("launcher.link", "\nlibrary shell32", "\nlinker ld"))] + app,
-         "launcher.link cannot be used: line"),
-        ("payload form without its field",
-         ["--kit", kit_variant("field", rewritten("payload.s.in", "@PAYLOAD_PATH@", "payload.bin"))] + app,
-         "payload.s.in cannot be filled in"),
+        ("kit without its stub", ["--kit", kit_variant("stub", without("gui.stub"))] + app, "gui.stub"),
+        ("kit without its manifest", ["--kit", kit_variant("manifest", without("launcher.manifest"))] + app,
+         "launcher.manifest"),
+        ("kit whose stub is a packed executable", ["--kit", kit_variant("packed", replaced("gui.stub", a.exe))] + app,
+         "gui.stub cannot be used"),
+        ("kit whose stub is the application", ["--kit", kit_variant("dll", replaced("gui.stub", a.testapp))] + app,
+         "not a 64-bit Windows executable"),
         ("32-bit module", [write("x86.dll", bytes(i386))], "x86-64"),
         ("missing payload", ["--payload", os.path.join(scratch, "absent.payload")], "cannot read the payload"),
         ("payload with a bad magic", ["--payload", write("magic.payload", payload_bytes(a, good_entries, "--bad-magic"))], "QVZ"),
@@ -375,12 +397,7 @@ def group_refusals(a):
          ["--payload", write("after.payload", payload_bytes(a, [("app.dll", testapp)], "--after-end", "zz"))],
          "end marker"),
         ("--payload with a module", ["--payload", write("good.payload", good), a.testapp], "not both"),
-        ("missing unchecked payload", ["--payload-unchecked", os.path.join(scratch, "absent.payload")],
-         "cannot read the payload"),
-        ("unchecked payload that is a folder", ["--payload-unchecked", temp], "not a regular file"),
-        ("--payload-unchecked with a module", ["--payload-unchecked", write("good.payload", good), a.testapp],
-         "--payload-unchecked or MODULE.dll"),
-        ("cross tools not in PATH", app, "x86_64-w64-mingw32"),
+        ("payload that is a folder", ["--payload", temp], "not a regular file"),
         ("exe option with --payload-only", ["--payload-only"] + app, "cannot go with --payload-only"),
     ]
     for what, args, wanted in cases:
@@ -388,8 +405,6 @@ def group_refusals(a):
         for name in os.listdir(out_dir):
             os.remove(os.path.join(out_dir, name))
         env = {"TMPDIR": temp}
-        if what == "cross tools not in PATH":
-            env["PATH"] = "/nonexistent"
         kit = [] if "--kit" in args else ["--kit", a.kit]
         argv = [a.pack, "-l", "1", *kit, "-o", output] + [x.encode("latin-1") if "\xff" in x else x for x in args]
         result = run(argv, env=env)
@@ -397,7 +412,7 @@ def group_refusals(a):
         check(result.returncode == 1, "%s: exit %d, expected 1" % (what, result.returncode))
         check(err.startswith("error: ") and wanted in err, "%s: stderr %r lacks 'error: ... %s'" % (what, err, wanted))
         check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
-        check(os.listdir(temp) == [], "%s: left a work folder %s" % (what, os.listdir(temp)))
+        check(os.listdir(temp) == [], "%s: left %s in TMPDIR" % (what, os.listdir(temp)))
 
 
 IMAGE_SETTINGS = ["machine", "subsystem", "os-version", "subsystem-version", "characteristics",
@@ -430,11 +445,50 @@ def image_facts(a, exe):
         elif not line.strip():
             dll = None
     facts["imports"] = imports
+    facts["resource data"] = resource_data(exe)
     return lines, facts
 
 
+def resource_data(exe):
+    """Each resource's (type, id, language) and bytes, by this test's own
+    walk of the resource directory (three levels of numbered entries)."""
+    data = open(exe, "rb").read()
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    count, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
+    sections = [struct.unpack_from("<IIII", data, pe + 24 + optional_size + 40 * i + 8) for i in range(count)]
+
+    def offset(rva):
+        for virtual_size, address, raw_size, raw_offset in sections:
+            if address <= rva < address + max(virtual_size, raw_size):
+                return raw_offset + rva - address
+        raise ValueError("RVA %#x in no section" % rva)
+
+    root = offset(struct.unpack_from("<I", data, pe + 24 + 112 + 8 * 2)[0])
+    found = []
+
+    def walk(directory, path):
+        named, numbered = struct.unpack_from("<HH", data, root + directory + 12)
+        for i in range(named + numbered):
+            key, target = struct.unpack_from("<II", data, root + directory + 16 + 8 * i)
+            if target & 0x80000000:
+                walk(target & 0x7FFFFFFF, path + [key])
+            else:
+                rva, size = struct.unpack_from("<II", data, root + target)
+                found.append((tuple(path + [key]), data[offset(rva):offset(rva) + size]))
+
+    walk(0, [])
+    return found
+
+
 def group_same_image(a):
-    """The launchers the end-to-end, reliability and benchmark tests run are
+    """e2e_app.exe, which the packer wrote, is held to what the linker and
+    the resource compiler make of the launcher with its texts (the gui
+    stub's link with the resources linked in): the same sections and flags,
+    imports down to each function, header settings and resources byte for
+    byte. One difference is by design: the linker puts .rsrc before .reloc,
+    the packer after .payload, the section that grows with the payload.
+
+    The launchers the end-to-end, reliability and benchmark tests run are
     made by ombrix_launcher_exe(); each is compared with what `ombrix-pack -o`
     makes for a user. e2e_app.exe has the same inputs as the user's build
     (testapp.dll, the e2e folder, its texts and level) and must be the same
@@ -442,6 +496,15 @@ def group_same_image(a):
     kind of image."""
     scratch = fresh_dir(a.scratch)
     e2e_app = os.path.join(a.e2e_bin, "e2e_app.exe")
+    _, written = image_facts(a, e2e_app)
+    _, linked = image_facts(a, a.reference)
+    for key in ("sections", "section flags"):
+        moved = [s for s in linked[key] if s[0] != ".rsrc"] + [s for s in linked[key] if s[0] == ".rsrc"]
+        linked[key] = moved
+    for key in sorted(linked):
+        check(written[key] == linked[key], "e2e_app.exe differs from the linked reference in %s:\n  %s\n  %s" %
+              (key, written[key], linked[key]))
+    check(len(written["resource data"]) == 12, "resources: %s" % [k for k, _ in written["resource data"]])
     _, strings = inspect(a, e2e_app)
     users = os.path.join(scratch, "e2e_app.exe")
     made = run([a.pack, "--kit", a.kit, "--level", a.e2e_level, "--company", strings.get("CompanyName", "?"),
@@ -454,7 +517,7 @@ def group_same_image(a):
           "the user's exe reads back empty: %s" % users_facts)
     for name in ["e2e_app", "disk_filler", "bad_magic", "no_entries"]:
         lines, facts = image_facts(a, os.path.join(a.e2e_bin, name + ".exe"))
-        for key in sorted(users_facts):
+        for key in sorted(set(users_facts) - {"resource data"}):  # the texts differ
             check(facts[key] == users_facts[key], "%s.exe differs from the user's exe in %s:\n  %s\n  %s" %
                   (name, key, facts[key], users_facts[key]))
         if name == "e2e_app":
@@ -554,7 +617,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("group")
     for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "make-payload", "wine-run", "exe",
-                 "texts", "probe", "testapp", "example", "e2e-bin", "e2e-data", "e2e-level", "scratch", "source", "cmake"]:
+                 "texts", "wrap-unchecked", "reference", "testapp", "example", "e2e-bin", "e2e-data", "e2e-level",
+                 "scratch", "source", "cmake"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     groups = {"image": group_image, "texts": group_texts, "run": group_run, "long_path": group_long_path,

@@ -20,7 +20,6 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-RESOURCES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "resources")
 from script_checks import FRAME_HEADER, check, failures  # noqa: E402
 
 
@@ -75,7 +74,7 @@ def pseudo_random(size, seed):
 
 
 class tools:
-    packer = zstd = make_payload = fixtures = not_pe = work = resources = mingw_cxx = None
+    packer = zstd = make_payload = fixtures = not_pe = work = kit = mingw_cxx = None
 
 
 def run_packer(args, prefix=(), stderr=subprocess.PIPE):
@@ -104,60 +103,19 @@ def read_bytes(path):
         return f.read()
 
 
-# A stand-in for the mingw-w64 tools, so that building an exe can be run
-# (and interrupted) without the cross toolchain: it writes the file named
-# after -o. With FAKE_TOOL_SLOW_LINK set, a link (an output that is not an
-# object) starts a grandchild, writes both process ids to that file and
-# waits for ever.
-FAKE_TOOL = """#!%s
-import os, subprocess, sys
-args = sys.argv[1:]
-out = args[args.index("-o") + 1] if "-o" in args else None
-slow = os.environ.get("FAKE_TOOL_SLOW_LINK")
-if slow and out is not None and not out.endswith(".o"):
-    child = subprocess.Popen(["sleep", "600"])
-    with open(slow + ".tmp", "w") as f:
-        f.write("%%d %%d\\n" %% (os.getpid(), child.pid))
-    os.rename(slow + ".tmp", slow)
-    child.wait()
-    sys.exit(1)
-if out is not None:
-    with open(out, "wb") as f:
-        f.write(b"fake " + os.path.basename(sys.argv[0]).encode())
-"""
-CROSS_TOOLS = ["x86_64-w64-mingw32-windres", "x86_64-w64-mingw32-g++-posix"]
-
-
-def fake_tools(case, names=CROSS_TOOLS):
-    """A folder holding the fake cross tools of the given names."""
-    folder = os.path.join(case, "fake-bin")
-    os.makedirs(folder, exist_ok=True)
-    for name in names:
-        path = os.path.join(folder, name)
-        with open(path, "w") as f:
-            f.write(FAKE_TOOL % sys.executable)
-        os.chmod(path, 0o755)
-    return folder
-
-
-def fake_kit(case):
-    """A kit of the project's resource files and empty stand-ins for the
-    launcher archives, enough for the fake tools."""
+def copy_kit(case):
+    """A copy of the fixture kit (a stub of the launcher's layout, the
+    manifest and the icon), for cases that change or watch it."""
     kit = os.path.join(case, "kit")
-    os.makedirs(kit, exist_ok=True)
-    for name in os.listdir(tools.resources):
-        if not name.endswith(".cpp"):
-            shutil.copy(os.path.join(tools.resources, name), kit)
-    for name in ["libombrix_launcher.a", "libzstd_decoder.a", "launcher_main.o"]:
-        write(os.path.join(kit, name), b"")
+    shutil.copytree(tools.kit, kit)
     return kit
 
 
-def exe_env(case, tool_folder=None, path=None):
-    """The environment of an exe build: the fake tools first in PATH (or
-    PATH as given) and a private TMPDIR, so the work folder can be watched."""
+def exe_env(case):
+    """The environment of an exe build: a private TMPDIR, to see that
+    nothing is left there, and no cross tools in PATH: none is needed."""
     env = dict(os.environ)
-    env["PATH"] = path if path is not None else (tool_folder or fake_tools(case)) + ":" + os.environ["PATH"]
+    env["PATH"] = "/usr/bin:/bin"
     env["TMPDIR"] = os.path.join(case, "tmp")
     os.makedirs(env["TMPDIR"], exist_ok=True)
     os.chmod(env["TMPDIR"], 0o777)
@@ -165,7 +123,7 @@ def exe_env(case, tool_folder=None, path=None):
 
 
 def leftovers(*folders):
-    """Temporary outputs and work folders the packer left in these folders."""
+    """Temporary outputs the packer left in these folders."""
     found = []
     for folder in folders:
         if os.path.isdir(folder):
@@ -347,6 +305,17 @@ def group_determinism():
     for i, payload in enumerate(payloads[1:], 1):
         check(payload is not None and payload == payloads[0],
               "determinism: run %d (%s) differs from run 0" % (i, " ".join(runs[i]) or "default threads"))
+    # Executables: the same bytes whatever the thread count, and the same
+    # whether packed at once or wrapped around the payload packed before.
+    out_dir = fresh_dir(os.path.join(case, "exe"))
+    exes = []
+    for i, extra in enumerate([["-T", "1"], ["-T", "2"], ["--payload", os.path.join(case, "out0", "payload.bin")]]):
+        output = os.path.join(out_dir, "app%d.exe" % i)
+        sources = [] if "--payload" in extra else [module_path(), folder]
+        result = run_packer(["--kit", tools.kit, "--internal-name", "app", "-o", output] + extra + sources)
+        check(result.returncode == 0, "determinism exe %s: %s" % (extra, result.stderr.decode(errors="replace")))
+        exes.append(read_bytes(output) if result.returncode == 0 else None)
+    check(exes[0] is not None and exes.count(exes[0]) == 3, "determinism: the executables differ")
 
 
 def unprivileged_prefix():
@@ -398,18 +367,10 @@ def refusal_cases():
     def args(*a):
         return lambda case, folder, out: [x.replace("OUT", out).replace("DLL", dll) for x in a]
 
-    def with_fake_kit(*files):
-        """A kit whose files exist but could link nothing: a refusal it
-        meets must come before any tool runs."""
+    def with_cached_kit(*files):
         def build(case, folder, out):
             make_tree(folder, list(files))
-            kit = os.path.join(case, "kit")
-            os.makedirs(kit)
-            for name in ["launcher.link", "payload.s.in", "launcher.rc.in", "launcher.manifest", "ombrix.ico"]:
-                shutil.copy(os.path.join(RESOURCES, name), kit)
-            for name in ["launcher_main.o", "libombrix_launcher.a", "libzstd_decoder.a"]:
-                write(os.path.join(kit, name), b"")
-            return ["--kit", kit, "--cache", "-o", out, dll, folder]
+            return ["--kit", tools.kit, "--cache", "-o", out, dll, folder]
         return build
 
     nokit = ("--kit", "OUT.nokit")
@@ -455,7 +416,7 @@ def refusal_cases():
         ("output is an input", lambda case, folder, out: (make_tree(folder, [("x.txt", b"old")]), p + ["-o", os.path.join(folder, "x.txt"), dll, folder])[-1], ["x.txt", "also an input"], False),
         ("output directory missing", args("--payload-only", "-o", "OUT.d/payload.bin", "DLL"), ["payload.bin", "cannot create the output"], False),
         ("output is a directory", lambda case, folder, out: (os.makedirs(out), p + ["-o", out, dll])[-1], ["payload.bin", "is a directory"], False),
-        ("exe without a kit", args("--kit", "OUT.nokit", "-o", "OUT", "DLL"), ["nokit has no launcher.link"], False),
+        ("exe without a kit", args("--kit", "OUT.nokit", "-o", "OUT", "DLL"), ["nokit/gui.stub"], False),
         ("unknown option", args("--payload-only", "--bogus", "-o", "OUT", "DLL"), ["--bogus"], False),
         ("unknown short option", args("--payload-only", "-x", "-o", "OUT", "DLL"), ["-x"], False),
         ("level 0", args("--payload-only", "-l", "0", "-o", "OUT", "DLL"), ["--level", "'0'"], False),
@@ -479,7 +440,7 @@ def refusal_cases():
         ("--cache with a value", args("--cache=yes", "-o", "OUT", "DLL"), ["--cache", "takes no value"], False),
         ("--cache with --payload-only", args("--payload-only", "--cache", "-o", "OUT", "DLL"), ["--cache is for building an exe"], False),
         ("--extract-to with --payload-only", args("--payload-only", "--extract-to", "{TEMP}\\{RANDOM}", "-o", "OUT", "DLL"), ["--extract-to is for building an exe"], False),
-        ("a file named as the cache mark", with_fake_kit(("OMBRIX-ONEFILE.MARK", b"mine")), ["--cache", "ombrix-onefile.mark"], False),
+        ("a file named as the cache mark", with_cached_kit(("OMBRIX-ONEFILE.MARK", b"mine")), ["--cache", "ombrix-onefile.mark"], False),
     ]
 
 
@@ -603,8 +564,8 @@ def input_cases():
         ("wrapped payload as output", wrapped_payload),
         ("wrapped payload through a symbolic link", wrapped_payload_linked),
         ("the kit's default icon", kit_file("ombrix.ico")),
-        ("the kit's resource template", kit_file("launcher.rc.in")),
-        ("the kit's launcher archive", kit_file("libombrix_launcher.a")),
+        ("the kit's manifest", kit_file("launcher.manifest")),
+        ("the kit's stub image", kit_file("gui.stub")),
         ("dependency file is an input", depfile_is_input),
         ("dependency file is the output", depfile_is_output),
     ]
@@ -614,7 +575,7 @@ def group_inputs():
     for i, (label, build) in enumerate(input_cases()):
         case = fresh_dir(os.path.join(tools.work, "%02d" % i))
         env = exe_env(case)
-        kit = fake_kit(case)
+        kit = copy_kit(case)
         payload = os.path.join(case, "p.payload")
         made = run_packer(["--payload-only", "-l", "1", "-o", payload, module_path()])
         check(made.returncode == 0, "inputs: the payload for the cases was not made: %r" % made.stderr)
@@ -647,39 +608,39 @@ def group_early():
     def unreadable(name):
         return lambda case, kit, out: os.chmod(os.path.join(kit, name), 0)
 
-    def unknown_field(case, kit, out):
-        with open(os.path.join(kit, "launcher.rc.in"), "a") as f:
-            f.write('\nSTRINGTABLE BEGIN 1 "@NO_SUCH_FIELD@" END\n')
+    def not_a_stub(case, kit, out):
+        shutil.copy(module_path(), os.path.join(kit, "gui.stub"))
+
+    def filled_stub(case, kit, out):
+        with open(os.path.join(kit, "gui.stub"), "ab") as f:
+            f.write(b"\0" * 4096)
 
     def no_change(case, kit, out):
         pass
 
-    only = lambda *names: lambda case: fake_tools(case, list(names))
-    # (label, exe build, setup, tools on PATH (None: the fake pair), extra
-    # arguments, unprivileged, fragments)
+    # (label, exe build, setup, extra arguments, unprivileged, fragments)
     cases = [
-        ("unwritable output folder, exe", True, unwritable, None, [], True, ["cannot create the output"]),
-        ("unwritable output folder, payload", False, unwritable, None, [], True, ["cannot create the output"]),
-        ("no linker in PATH", True, no_change, only("x86_64-w64-mingw32-windres"), [], False, ["x86_64-w64-mingw32-g++-posix"]),
-        ("no windres in PATH", True, no_change, only("x86_64-w64-mingw32-g++-posix"), [], False, ["x86_64-w64-mingw32-windres"]),
-        ("kit without its manifest", True, drop("launcher.manifest"), None, [], False, ["launcher.manifest"]),
-        ("kit template unreadable", True, unreadable("launcher.rc.in"), None, [], True, ["launcher.rc.in"]),
-        ("kit template with an unknown field", True, unknown_field, None, [], False, ["launcher.rc.in", "NO_SUCH_FIELD"]),
-        ("dependency file in a missing folder", False, no_change, None, ["--depfile", "OUT.d/x.d"], False, ["x.d"]),
+        ("unwritable output folder, exe", True, unwritable, [], True, ["cannot create the output"]),
+        ("unwritable output folder, payload", False, unwritable, [], True, ["cannot create the output"]),
+        ("kit without its manifest", True, drop("launcher.manifest"), [], False, ["launcher.manifest"]),
+        ("kit without its stub", True, drop("gui.stub"), [], False, ["gui.stub"]),
+        ("kit stub unreadable", True, unreadable("gui.stub"), [], True, ["gui.stub"]),
+        ("kit stub that is a DLL", True, not_a_stub, [], False, ["gui.stub", "not a 64-bit Windows executable"]),
+        ("kit stub with data after it", True, filled_stub, [], False, ["gui.stub", "data follows"]),
+        ("dependency file in a missing folder", False, no_change, ["--depfile", "OUT.d/x.d"], False, ["x.d"]),
     ]
-    for i, (label, exe, setup, tool_folder, extra, unprivileged, fragments) in enumerate(cases):
+    for i, (label, exe, setup, extra, unprivileged, fragments) in enumerate(cases):
         what = "early '%s'" % label
         if unprivileged and prefix is None:
             continue
         case = fresh_dir(os.path.join(root, "%02d" % i))
-        kit = fake_kit(case)
+        kit = copy_kit(case)
         out_dir = os.path.join(case, "out")
         os.makedirs(out_dir)
         os.chmod(out_dir, 0o777)
         out = os.path.join(out_dir, "app.exe" if exe else "app.payload")
         setup(case, kit, out)
-        folder = tool_folder(case) if tool_folder else fake_tools(case)
-        env = exe_env(case, path=folder) if tool_folder else exe_env(case, folder)
+        env = exe_env(case)
         args = (["--kit", kit] if exe else ["--payload-only"]) + [x.replace("OUT", out) for x in extra]
         result, shown = run_on_terminal(args + ["-o", out, dll, big], prefix if unprivileged else (), env)
         expect_refusal(what, result, fragments, shown)
@@ -689,20 +650,11 @@ def group_early():
         check(leftovers(env["TMPDIR"]) == [], "%s: left %s" % (what, leftovers(env["TMPDIR"])))
 
 
-def process_gone(pid):
-    try:
-        with open("/proc/%d/stat" % pid) as f:
-            return f.read().rsplit(")", 1)[1].split()[0] == "Z"
-    except (FileNotFoundError, ProcessLookupError, IndexError):
-        return True
-
-
 def group_signals():
-    """SIGINT, SIGTERM and SIGHUP while compressing (payload only, and for an
-    exe) and while linking (a fake linker that never ends, with a
-    grandchild): the packer stops its tools, removes its work folder and
-    temporary output, and ends by the signal. The packer starts with the
-    default disposition, whatever the test runner's."""
+    """SIGINT, SIGTERM and SIGHUP while compressing (payload only, and
+    straight into an exe): the packer removes its temporary output and ends
+    by the signal. The packer starts with the default disposition, whatever
+    the test runner's."""
     root = tools.work
     big = big_input(root)
     dll = module_path()
@@ -711,32 +663,30 @@ def group_signals():
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             signal.signal(number, signal.SIG_DFL)
 
+    def writing(out):
+        """The temporary output has bytes: compression has begun."""
+        return [t for t in leftovers(os.path.dirname(out)) if os.path.getsize(t) > 0]
+
     phases = [
-        ("compressing a payload", lambda case, kit, out: ["--payload-only", "-o", out, dll, big],
-         lambda case, env, out: leftovers(os.path.dirname(out))),
-        ("compressing for an exe", lambda case, kit, out: ["--kit", kit, "-o", out, dll, big],
-         lambda case, env, out: [w for w in leftovers(env["TMPDIR"]) if os.path.exists(os.path.join(w, "payload.bin"))]),
-        ("linking", lambda case, kit, out: ["--kit", kit, "-l", "1", "-o", out, dll],
-         lambda case, env, out: os.path.exists(env["FAKE_TOOL_SLOW_LINK"])),
+        ("compressing a payload", lambda kit, out: ["--payload-only", "-o", out, dll, big]),
+        ("compressing into an exe", lambda kit, out: ["--kit", kit, "-o", out, dll, big]),
     ]
     n = 0
-    for phase, arguments, started in phases:
+    for phase, arguments in phases:
         for number in (signal.SIGINT, signal.SIGTERM, signal.SIGHUP):
             what = "%s while %s" % (signal.Signals(number).name, phase)
             case = fresh_dir(os.path.join(root, "%02d" % n))
             n += 1
-            kit = fake_kit(case)
             env = exe_env(case)
-            env["FAKE_TOOL_SLOW_LINK"] = os.path.join(case, "link.pids")
             out_dir = os.path.join(case, "out")
             os.makedirs(out_dir)
             out = os.path.join(out_dir, "app.exe")
-            packer = subprocess.Popen([tools.packer] + arguments(case, kit, out), stdout=subprocess.PIPE,
+            packer = subprocess.Popen([tools.packer] + arguments(tools.kit, out), stdout=subprocess.PIPE,
                                       stderr=subprocess.PIPE, env=env, preexec_fn=default_signals)
             deadline = time.monotonic() + 120
-            while not started(case, env, out) and packer.poll() is None and time.monotonic() < deadline:
+            while not writing(out) and packer.poll() is None and time.monotonic() < deadline:
                 time.sleep(0.02)
-            if not check(packer.poll() is None and started(case, env, out), what + ": never reached that phase"):
+            if not check(packer.poll() is None and writing(out), what + ": never reached that phase"):
                 packer.kill()
                 packer.communicate()
                 continue
@@ -750,15 +700,6 @@ def group_signals():
             check(packer.returncode == -number, "%s: exit status %d, stderr %r" % (what, packer.returncode, err))
             check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
             check(leftovers(env["TMPDIR"]) == [], "%s: left %s" % (what, leftovers(env["TMPDIR"])))
-            if os.path.exists(env["FAKE_TOOL_SLOW_LINK"]):
-                pids = [int(p) for p in open(env["FAKE_TOOL_SLOW_LINK"]).read().split()]
-                deadline = time.monotonic() + 10
-                while not all(process_gone(p) for p in pids) and time.monotonic() < deadline:
-                    time.sleep(0.05)
-                running = [p for p in pids if not process_gone(p)]
-                check(running == [], "%s: the tools it started still run: %s" % (what, running))
-                for p in running:
-                    os.kill(p, signal.SIGKILL)
 
 
 def runtime_dlls():
@@ -905,8 +846,7 @@ def group_cli():
     check(helped.returncode == 0 and helped.stderr == b"", "--help: exit %d, stderr %r" % (helped.returncode, helped.stderr))
     for option in ["-o, --output PATH", "--payload-only", "-l, --level N", "-T, --threads N", "-h, --help",
                    "--version", "--app-version A.B.C.D", "--add SOURCE=DEST", "--depfile FILE", "--strict",
-                   "DIRECTORY...", "-l 3", "--payload FILE", "--payload-unchecked FILE", "--kit DIR",
-                   "--toolchain-prefix PREFIX", "--extract-to TEMPLATE", "--cache"]:
+                   "DIRECTORY...", "-l 3", "--payload FILE", "--kit DIR", "--extract-to TEMPLATE", "--cache"]:
         check(option in helped.stdout.decode(), "--help does not document " + option)
     short = run_packer(["-h"])
     check(short.returncode == 0 and short.stdout == helped.stdout and short.stderr == b"", "-h differs from --help")
@@ -977,16 +917,16 @@ def main():
     parser.add_argument("--fixtures", required=True)
     parser.add_argument("--not-pe", required=True)
     parser.add_argument("--work", required=True)
-    parser.add_argument("--resources", required=True)
+    parser.add_argument("--kit", required=True)
     parser.add_argument("--mingw-cxx", required=True)
     options = parser.parse_args()
     tools.packer, tools.zstd, tools.fixtures = options.packer, options.zstd, options.fixtures
     tools.make_payload = options.make_payload
     tools.not_pe, tools.work = options.not_pe, os.path.join(options.work, options.group)
-    tools.resources, tools.mingw_cxx = options.resources, options.mingw_cxx
+    tools.kit, tools.mingw_cxx = options.kit, options.mingw_cxx
     for needed in [tools.packer, tools.zstd, tools.make_payload, module_path(), os.path.join(tools.fixtures, "plain.dll"),
                    os.path.join(tools.fixtures, "naive.dll"), tools.not_pe, tools.mingw_cxx,
-                   os.path.join(tools.resources, "launcher.rc.in")]:
+                   os.path.join(tools.kit, "gui.stub")]:
         if not os.path.isfile(needed):
             print("FAIL: missing " + needed)
             return 1

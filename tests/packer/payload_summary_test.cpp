@@ -10,24 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "ombrix-pack/image_texts.h"
+#include "file_bytes.h"
 #include "ombrix-pack/payload_check.h"
 #include "ombrix-pack/payload_summary.h"
 #include "ombrix-pack/payload_writer.h"
 #include "scratch_dir.h"
 
 namespace {
-
-std::string read_all(const std::string& path) {
-    std::string bytes;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) return bytes;
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) bytes.append(buffer, n);
-    fclose(file);
-    return bytes;
-}
 
 void write_all(const std::string& path, const std::string& bytes) {
     FILE* file = fopen(path.c_str(), "wb");
@@ -40,7 +29,7 @@ pack_entry entry_of(const std::u16string& name, const std::string& path) {
     pack_entry entry;
     entry.name = entry.file_name = name;
     entry.path = path;
-    entry.size = read_all(path).size();
+    entry.size = file_bytes(path).size();
     return entry;
 }
 
@@ -94,8 +83,9 @@ TEST(payload_summary, walked_payload_gives_the_summary_of_the_collected_files) {
     }
 }
 
-// --payload-unchecked wraps damaged payloads for tests: they are counted as
-// far as the walk goes, and nothing is refused.
+// The unchecked wrap (tests/support/wrap_unchecked.cpp) takes damaged
+// payloads for tests: they are counted as far as the walk goes, and nothing
+// is refused.
 TEST(payload_summary, an_unchecked_payload_is_counted_as_far_as_it_can_be_walked) {
     scratch_dir dir;
     const std::string not_a_dll = dir.path + "/not_a_dll";
@@ -128,40 +118,25 @@ TEST(payload_summary, identity_is_the_fnv1a_hash_of_the_payload_bytes) {
         {"a", "af63dc4c8601ec8c"},
         {"foobar", "85944171f73967e8"},
     };
+    // Each payload at an offset of its own, behind other bytes, as in an image.
+    const std::string path = dir.path + "/p";
+    std::string file = "head";
+    for (const row& r : rows) file += r.bytes;
+    write_all(path, file);
+    const int fd = open(path.c_str(), O_RDONLY);
+    ASSERT_GE(fd, 0);
+    uint64_t offset = 4;
     for (const row& r : rows) {
-        const std::string path = dir.path + "/p";
-        write_all(path, r.bytes);
         payload_summary summary;
-        ASSERT_TRUE(identify_payload_file(path, &summary));
+        ASSERT_TRUE(identify_payload(fd, offset, r.bytes.size(), &summary));
         EXPECT_EQ(r.identity, identity_text(summary.identity)) << r.bytes;
+        offset += r.bytes.size();
     }
-    payload_summary missing;
+    payload_summary beyond;
     testing::internal::CaptureStderr();
-    EXPECT_FALSE(identify_payload_file(dir.path + "/missing", &missing));
-    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("missing"));
-}
-
-TEST(payload_summary, image_texts_carry_the_extraction_settings) {
-    image_texts texts = {"Company", "Product", "internal", {{1, 2, 3, 4}}};
-    image_extraction extraction;
-    extraction.folder_template = "{A}";
-    extraction.cached = true;
-    extraction.summary.identity = 0x0123456789abcdefull;
-    extraction.summary.entry_count = 969;
-    extraction.summary.content_bytes = 244700000;
-    extraction.summary.module_name = u"m";
-    const std::string source = texts_assembly(texts, extraction);
-    for (const char* expected : {
-             "extraction_template:\n    .short 0x007b, 0x0041, 0x007d, 0x0000\n",
-             "payload_identity:\n    .short 0x0030, 0x0031, 0x0032, 0x0033, 0x0034, 0x0035, 0x0036, 0x0037\n"
-             "    .short 0x0038, 0x0039, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066\n    .short 0x0000\n",
-             "application_module_name:\n    .short 0x006d, 0x0000\n",
-             "payload_entry_count:\n    .quad 969\n",
-             "payload_content_bytes:\n    .quad 244700000\n",
-             "extraction_cached:\n    .byte 1\n",
-         }) {
-        EXPECT_NE(std::string::npos, source.find(expected)) << expected << "\nin\n" << source;
-    }
+    EXPECT_FALSE(identify_payload(fd, offset, 10, &beyond));
+    EXPECT_NE(std::string::npos, testing::internal::GetCapturedStderr().find("cannot read the payload back"));
+    close(fd);
 }
 
 }  // namespace

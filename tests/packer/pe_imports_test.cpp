@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_source.h"
-#include "ombrix-pack/pe_imports.h"
+#include "exact_bytes.h"
+#include "tools/pe/pe_imports.h"
 
 namespace {
 
@@ -29,15 +29,16 @@ struct reading {
     bool ok;
     std::vector<std::string> names;
     std::string why;
-    bool out_of_bounds;
 };
 
+// On a buffer of exactly the image's size: under the sanitizers
+// (scripts/sanitize.sh), a read past its end fails the test.
 reading read_imports(const std::vector<unsigned char>& bytes) {
-    memory_image image;
-    image.bytes = bytes;
+    exact_bytes file(bytes);
     reading result;
-    result.ok = read_pe_imports(source_of(&image), &result.names, &result.why);
-    result.out_of_bounds = image.read_out_of_bounds;
+    pe_image image;
+    result.ok = parse_pe_image(file.view(), &image, &result.why) == pe_parsed &&
+                read_import_names(file.view(), image, &result.names, &result.why);
     return result;
 }
 
@@ -54,29 +55,26 @@ struct import_layout {
 };
 
 import_layout locate_imports(const std::vector<unsigned char>& bytes) {
-    memory_image image;
-    image.bytes = bytes;
-    const byte_source source = source_of(&image);
-    pe_headers headers;
+    const byte_view file = {bytes.data(), bytes.size()};
+    pe_image image;
     std::string why;
     import_layout layout = {0, 0, 0, 0, 0};
-    uint32_t rva, size;
-    EXPECT_EQ(read_pe_headers(source, &headers, &why), pe_headers_ok);
-    EXPECT_TRUE(read_pe_directories(source, &headers, &why));
-    EXPECT_TRUE(read_pe_directory(source, headers, 1, &rva, &size, &why));
-    EXPECT_TRUE(rva_to_offset(source, headers, rva, &layout.table));
-    layout.directory_entry = headers.optional_header + headers.directories_at + 8;
-    uint32_t code_offset = 0;
-    EXPECT_TRUE(read_u32(source, headers.sections + 12, &layout.code_rva));
-    EXPECT_TRUE(read_u32(source, headers.sections + 20, &code_offset));
-    layout.code = code_offset;
+    EXPECT_EQ(parse_pe_image(file, &image, &why), pe_parsed);
+    const uint32_t rva = image.directories[directory_import].address;
+    byte_view table;
+    EXPECT_TRUE(view_from_rva(file, image, rva, &table));
+    layout.table = static_cast<uint64_t>(table.data - file.data);
+    layout.directory_entry = image.directories_at + 8 * directory_import;
+    layout.code_rva = image.sections[0].virtual_address;
+    layout.code = image.sections[0].raw_offset;
     for (uint64_t at = layout.table;; at += 20) {
         uint32_t name_rva;
-        uint64_t name;
-        if (!read_u32(source, at + 12, &name_rva) || name_rva == 0) break;
-        EXPECT_TRUE(rva_to_offset(source, headers, name_rva, &name));
-        while (name < bytes.size() && bytes[name] != 0) ++name;
-        if (name + 1 > layout.names_end) layout.names_end = name + 1;
+        byte_view name;
+        if (!read_u32(file, at + 12, &name_rva) || name_rva == 0) break;
+        EXPECT_TRUE(view_from_rva(file, image, name_rva, &name));
+        uint64_t end = static_cast<uint64_t>(name.data - file.data);
+        while (end < bytes.size() && bytes[end] != 0) ++end;
+        if (end + 1 > layout.names_end) layout.names_end = end + 1;
     }
     return layout;
 }
@@ -149,7 +147,6 @@ TEST(pe_imports, refuses_damaged_tables) {
         const reading got = read_imports(bytes);
         EXPECT_EQ(got.ok, c.ok) << c.what << ": " << got.why;
         EXPECT_NE(got.why.find(c.why), std::string::npos) << c.what << ": " << got.why;
-        EXPECT_FALSE(got.out_of_bounds) << c.what;
         if (got.ok) EXPECT_TRUE(got.names.empty()) << c.what;
     }
 }
@@ -162,7 +159,6 @@ TEST(pe_imports, refuses_every_cut_of_the_table) {
     const import_layout layout = locate_imports(whole);
     for (uint64_t size = 0; size <= layout.names_end + 64 && size <= whole.size(); ++size) {
         const reading got = read_imports(std::vector<unsigned char>(whole.begin(), whole.begin() + size));
-        EXPECT_FALSE(got.out_of_bounds) << "size " << size;
         if (size < layout.names_end) {
             EXPECT_FALSE(got.ok) << "size " << size;
             EXPECT_FALSE(got.why.empty()) << "size " << size;
@@ -188,7 +184,6 @@ TEST(pe_imports, survives_any_damaged_byte) {
             std::vector<unsigned char> bytes = whole;
             bytes[at] = value;
             const reading got = read_imports(bytes);
-            EXPECT_FALSE(got.out_of_bounds) << "byte " << at << " = " << int(value);
             if (!got.ok) {
                 EXPECT_FALSE(got.why.empty()) << "byte " << at << " = " << int(value);
                 continue;

@@ -7,15 +7,18 @@
 
 #include <gtest/gtest.h>
 
-#include "memory_source.h"
+#include "exact_bytes.h"
 #include "ombrix-pack/pe_module_check.h"
 
 namespace {
 
-pe_check_result check(memory_image* image) {
+// Run under the sanitizers (scripts/sanitize.sh) on a buffer of exactly
+// the image's size, a read past its end fails the test.
+pe_check_result check(const std::vector<unsigned char>& bytes) {
     std::string why;
-    byte_source source = source_of(image);
-    pe_check_result result = check_pe_module(source, &why);
+    uint16_t machine = 0;
+    exact_bytes image(bytes);
+    pe_check_result result = check_pe_module(image.view(), &machine, &why);
     if (result != pe_ok) EXPECT_FALSE(why.empty());
     return result;
 }
@@ -116,42 +119,33 @@ const image_case image_cases[] = {
 
 TEST(pe_module_check, classifies_images) {
     for (const image_case& c : image_cases) {
-        memory_image image;
-        image.bytes = build_image(c.shape);
-        c.damage(&image.bytes);
-        EXPECT_EQ(check(&image), c.expected) << c.what;
-        EXPECT_FALSE(image.read_out_of_bounds) << c.what;
+        std::vector<unsigned char> bytes = build_image(c.shape);
+        c.damage(&bytes);
+        EXPECT_EQ(check(bytes), c.expected) << c.what;
     }
 }
 
-// Every cut of a good image is refused, and no read ever leaves the bytes
-// that are there.
+// Every cut of a good image is refused.
 TEST(pe_module_check, refuses_every_truncation_without_reading_past_it) {
     for (bool pe32_plus : {true, false}) {
         image_shape shape;
         shape.pe32_plus = pe32_plus;
         const std::vector<unsigned char> whole = build_image(shape);
         const size_t needed = section_file + 0x80 + sizeof "run_code";
-        for (size_t size = 0; size < needed; ++size) {
-            memory_image image;
-            image.bytes.assign(whole.begin(), whole.begin() + size);
-            EXPECT_NE(check(&image), pe_ok) << "size " << size;
-            EXPECT_FALSE(image.read_out_of_bounds) << "size " << size;
-        }
+        for (size_t size = 0; size < needed; ++size)
+            EXPECT_NE(check(std::vector<unsigned char>(whole.begin(), whole.begin() + size)), pe_ok) << "size " << size;
     }
 }
 
 // Damage anywhere in the headers and tables may change the verdict but
-// never leads to a read outside the image.
+// never leads to a read outside the image (which the sanitizers catch).
 TEST(pe_module_check, survives_any_damaged_byte) {
     const std::vector<unsigned char> whole = build_image(image_shape());
     for (size_t at = 0; at < section_file + 0x90; ++at) {
         for (unsigned char value : {0x00, 0x7F, 0x80, 0xFF}) {
-            memory_image image;
-            image.bytes = whole;
-            image.bytes[at] = value;
-            check(&image);
-            EXPECT_FALSE(image.read_out_of_bounds) << "byte " << at << " = " << int(value);
+            std::vector<unsigned char> bytes = whole;
+            bytes[at] = value;
+            check(bytes);
         }
     }
 }
@@ -168,7 +162,9 @@ TEST(pe_module_check, checks_files_from_the_cross_compiler) {
     };
     for (const file_case& c : cases) {
         std::string why;
-        EXPECT_EQ(check_pe_module_file(c.path, &why), c.expected) << c.path << ": " << why;
+        uint16_t machine = 0;
+        EXPECT_EQ(check_pe_module_file(c.path, &machine, &why), c.expected) << c.path << ": " << why;
+        if (c.expected == pe_ok) EXPECT_EQ(machine, 0x8664);
     }
 }
 

@@ -28,7 +28,8 @@ static bool collect_module(const std::string& path, pack_entry* entry) {
         return false;
     }
     std::string why;
-    if (check_pe_module_file(path.c_str(), &why) != pe_ok) {
+    uint16_t machine = 0;
+    if (check_pe_module_file(path, &machine, &why) != pe_ok) {
         report_error("module %s is not a usable DLL: %s", shown.c_str(), why.c_str());
         return false;
     }
@@ -92,17 +93,17 @@ static bool collect_addition(const added_source& added, std::vector<pack_entry>*
     return true;
 }
 
-bool collect_entries(const pack_options& options, std::vector<pack_entry>* entries, pack_inputs* inputs) {
+bool collect_entries(const pack_sources& sources, std::vector<pack_entry>* entries, pack_inputs* inputs) {
     entries->clear();
     entries->emplace_back();
     pack_entry& module = entries->front();
-    if (!collect_module(options.module, &module)) return false;
+    if (!collect_module(sources.module, &module)) return false;
     inputs->files.push_back({module.path, module.device, module.inode});
     std::vector<pack_entry> others;
-    for (const std::string& folder : options.directories) {
+    for (const std::string& folder : sources.directories) {
         if (!collect_folder(folder, {}, &others, inputs)) return false;
     }
-    for (const added_source& added : options.additions) {
+    for (const added_source& added : sources.additions) {
         if (!collect_addition(added, &others, inputs)) return false;
     }
     sort_entries(&others);

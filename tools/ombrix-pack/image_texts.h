@@ -1,7 +1,7 @@
-// The texts an executable carries twice: in its version record (through the
-// .rc file) and as the UTF-16 constants the launcher expands {COMPANY},
-// {PRODUCT}, {VERSION}, ... to (through an assembly source), so both always
-// agree. The same source carries how the launcher unpacks.
+// The texts an executable carries twice: in its version record and as the
+// UTF-16 constants the launcher expands {COMPANY}, {PRODUCT}, {VERSION}, ...
+// to, both written from these values so that they always agree. Beside
+// them, how the launcher unpacks.
 #pragma once
 #include <stdint.h>
 
@@ -23,9 +23,8 @@ struct image_texts {
 // Accepts exactly four dot-separated decimal numbers of 0..65535 each.
 bool parse_image_version(const std::string& text, image_version* version);
 
-// "A.B.C.D" and "A,B,C,D", leading zeros dropped.
+// "A.B.C.D", leading zeros dropped.
 std::string version_dotted(const image_version& version);
-std::string version_comma(const image_version& version);
 
 // True when text is non-empty, well-formed UTF-8, without characters below
 // U+0020 and short enough for a version record; otherwise *why says what
@@ -38,10 +37,3 @@ struct image_extraction {
     bool cached = false;          // --cache
     payload_summary summary;      // read by cached launchers only, written for them only
 };
-
-// An assembly source defining in read-only data company_name, product_name,
-// version_text, file_version_text, product_version_text, extraction_template,
-// payload_identity and application_module_name as zero-terminated UTF-16,
-// written as numbers so no text can break the source; extraction_cached as
-// one byte; payload_entry_count and payload_content_bytes as 64-bit numbers.
-std::string texts_assembly(const image_texts& texts, const image_extraction& extraction);

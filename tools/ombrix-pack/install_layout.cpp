@@ -24,6 +24,6 @@ std::string installed_kit_dir() {
     if (prefix.empty()) return std::string();
     const std::string kit = prefix + kit_below_prefix;
     struct stat info;
-    if (stat((kit + "/launcher.link").c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::string();
+    if (stat(kit.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::string();
     return kit;
 }

@@ -1,11 +1,9 @@
-// Where an installed ombrix-pack finds its kit: relative to the program
-// itself, never through a path compiled into it, so an installed prefix can
-// be moved anywhere.
+// Where ombrix-pack finds its kit: relative to the program itself, never
+// through a path compiled into it, so that an installed prefix can be
+// moved anywhere. An install and the build tree both put the kit there.
 #pragma once
 #include <string>
 
-// The kit folder of the install this program belongs to,
-// <prefix>/share/ombrix-onefile/kit for <prefix>/bin/ombrix-pack, when it
-// holds a link recipe; otherwise empty (a program run from its build tree,
-// which is given --kit).
+// <prefix>/share/ombrix-onefile/kit for <prefix>/bin/ombrix-pack, when that
+// folder exists; otherwise empty.
 std::string installed_kit_dir();

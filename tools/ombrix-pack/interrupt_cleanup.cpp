@@ -4,11 +4,8 @@
 #include <limits.h>
 #include <string.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
-#include "ombrix-pack/remove_tree.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 
@@ -24,8 +21,6 @@ struct tracked_path {
 };
 
 tracked_path files[file_slots];
-tracked_path folder;
-volatile sig_atomic_t tool_group = 0;
 pid_t main_thread = 0;
 
 const int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -40,30 +35,6 @@ bool store_path(const std::string& path, tracked_path* slot) {
     return true;
 }
 
-void pause_briefly() {
-    const struct timespec step = {0, 20 * 1000 * 1000};
-    nanosleep(&step, nullptr);
-}
-
-// SIGTERM lets the compiler driver remove its own temporary files; SIGKILL
-// follows for a tool that does not end in time.
-void stop_tool_group(pid_t group) {
-    if (kill(-group, SIGTERM) != 0) kill(group, SIGTERM);
-    int status;
-    bool reaped = false;
-    for (int waited = 0; waited < 100 && !reaped; ++waited) {
-        const pid_t got = waitpid(group, &status, WNOHANG);
-        reaped = got == group || (got < 0 && errno != EINTR);
-        if (!reaped) pause_briefly();
-    }
-    kill(-group, SIGKILL);
-    if (!reaped) {
-        kill(group, SIGKILL);
-        while (waitpid(group, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
-}
-
 // Only async-signal-safe calls. A signal taken by one of the compressor's
 // threads is passed on to the main thread, whose blocked sections keep
 // creating, tracking and committing whole.
@@ -74,11 +45,9 @@ void clean_up_and_die(int signal_number) {
         errno = saved_errno;
         return;
     }
-    if (tool_group > 0) stop_tool_group(tool_group);
     for (tracked_path& file : files) {
         if (file.armed) unlink(file.path);
     }
-    if (folder.armed) remove_tree(folder.path);
     // Blocked while this handler runs, the signal is delivered with its
     // default action as soon as it returns.
     signal(signal_number, SIG_DFL);
@@ -121,11 +90,3 @@ int interrupt_track_file(const std::string& path) {
 void interrupt_untrack_file(int slot) {
     if (slot >= 0 && slot < file_slots) files[slot].armed = 0;
 }
-
-bool interrupt_track_folder(const std::string& path) { return store_path(path, &folder); }
-
-void interrupt_untrack_folder() { folder.armed = 0; }
-
-void interrupt_track_tool(pid_t group) { tool_group = group; }
-
-void interrupt_untrack_tool() { tool_group = 0; }

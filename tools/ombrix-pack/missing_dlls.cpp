@@ -1,17 +1,14 @@
 #include "ombrix-pack/missing_dlls.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <string>
 #include <unordered_set>
 
 #include "ombrix-pack/case_fold.h"
-#include "ombrix-pack/pe_imports.h"
+#include "ombrix-pack/file_view.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/system_dlls.h"
 #include "ombrix-pack/utf8_text.h"
+#include "tools/pe/pe_imports.h"
 
 namespace {
 
@@ -19,19 +16,14 @@ enum import_reading { not_a_dll, imports_read, imports_unreadable };
 
 // Files that are no PE DLL (data, executables) are skipped quietly.
 import_reading read_dll_imports(const std::string& path, std::vector<std::string>* names, std::string* why) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) {
-        if (fd >= 0) close(fd);
-        return not_a_dll;  // collecting read it; the writer reports what changed since
-    }
-    byte_source source = {read_from_fd, &fd, static_cast<uint64_t>(info.st_size)};
-    pe_headers headers;
+    file_view view;
+    if (!open_file_view(path, &view, why)) return not_a_dll;  // collecting read it; the writer reports what changed since
+    pe_image image;
     std::string ignored;
     import_reading result = not_a_dll;
-    if (read_pe_headers(source, &headers, &ignored) == pe_headers_ok && (headers.characteristics & pe_characteristic_dll) != 0)
-        result = read_pe_imports(source, names, why) ? imports_read : imports_unreadable;
-    close(fd);
+    if (parse_pe_image(view.bytes, &image, &ignored) == pe_parsed && (image.characteristics & pe_characteristic_dll) != 0)
+        result = read_import_names(view.bytes, image, names, why) ? imports_read : imports_unreadable;
+    close_file_view(&view);
     return result;
 }
 

@@ -1,9 +1,12 @@
-// The packer's command line, parsed once into plain values so that every
-// later step (entry collection, payload writing, exe building) reads the
-// same settings.
+// The packer's command line, parsed once into plain values, grouped by the
+// step that reads them: each step is given its group, not the whole.
+// Which option sets what is the option table's business (option_table.h).
 #pragma once
 #include <string>
 #include <vector>
+
+#include "ombrix-pack/kit_files.h"
+#include "ombrix-pack/payload_writer.h"
 
 // --add SOURCE=DEST: a file or a folder placed at DEST inside the archive.
 struct added_source {
@@ -11,29 +14,41 @@ struct added_source {
     std::string destination;  // as given, '/' between components
 };
 
-struct pack_options {
-    std::string output;                    // -o: the file to create
+// What goes into the archive (collect_entries.h).
+struct pack_sources {
     std::string module;                    // the application DLL
     std::vector<std::string> directories;  // folders whose contents go to the archive root
     std::vector<added_source> additions;   // --add, in the order given
-    bool payload_only = false;
-    bool strict = false;   // --strict: a DLL imported from nowhere is an error
-    std::string depfile;   // --depfile: the Makefile-style list of inputs to write
-    int level = 19;
-    int threads = 1;
-    // Building an exe only (all as given; checked when the exe is built).
-    std::string payload;        // --payload(-unchecked): wrap this payload instead of packing
-    bool payload_unchecked = false;  // --payload-unchecked: wrap it without the entry-by-entry check
+};
+
+// What the run writes (run_outputs.h).
+struct output_paths {
+    std::string output;   // -o: the file to create
+    std::string depfile;  // --depfile: the Makefile-style list of inputs to write; empty: none
+};
+
+// How the executable looks and unpacks (exe_builder.h); all as given,
+// checked when the exe is planned.
+struct exe_settings {
+    std::string payload;        // --payload: wrap this payload instead of packing
     std::string company;        // empty: the product
     std::string product;        // empty: the internal name
     std::string app_version = "1.0.0.0";
     std::string internal_name;  // empty: the output's file name without .exe
     std::string icon;           // empty: the kit's ombrix.ico
-    std::string kit;            // empty: the kit directory compiled in
-    std::string keep_work;      // --keep-work: build in this new folder and keep it
-    std::string toolchain_prefix;  // --toolchain-prefix, else OMBRIX_TOOLCHAIN_PREFIX; empty: the kit's tools
+    std::string kit;            // empty: the kit beside the program (install_layout.h)
     std::string extract_to;     // --extract-to: the extraction folder's template; empty: the default
     bool cache = false;         // --cache: unpack once into a kept folder
+    launcher_kind kind = launcher_gui;
+};
+
+struct pack_options {
+    pack_sources sources;
+    output_paths outputs;
+    payload_settings compression = {19, 1};
+    exe_settings exe;
+    bool payload_only = false;  // --payload-only: write the payload, no executable
+    bool strict = false;        // --strict: a DLL imported from nowhere is an error
 };
 
 enum parse_outcome {
@@ -45,6 +60,3 @@ enum parse_outcome {
 // Reads argv into options; the thread default is the number of online
 // processors (at least 1, at most what libzstd accepts).
 parse_outcome parse_pack_options(int argc, char** argv, pack_options* options);
-
-// The --help text.
-const char* pack_usage();

@@ -17,6 +17,7 @@
 #include "ombrix-pack/utf8_text.h"
 #include "payload/archive_format.h"
 #include "payload/stream_reader.h"
+#include "tools/pe/pe_image.h"
 
 namespace {
 
@@ -78,22 +79,13 @@ bool check_container(const mapped_file& file, std::string* why, size_t* frame_si
 }
 
 bool check_module_bytes(const std::vector<unsigned char>& module, std::string* why) {
-    struct buffer_view {
-        static bool read(void* context, uint64_t offset, void* destination, size_t n) {
-            const auto* bytes = static_cast<const std::vector<unsigned char>*>(context);
-            if (offset > bytes->size() || bytes->size() - offset < n) return false;
-            memcpy(destination, bytes->data() + offset, n);
-            return true;
-        }
-    };
-    byte_source source = {buffer_view::read, const_cast<std::vector<unsigned char>*>(&module), module.size()};
     std::string reason;
-    if (check_pe_module(source, &reason) != pe_ok) {
+    uint16_t machine = 0;
+    if (check_pe_module({module.data(), module.size()}, &machine, &reason) != pe_ok) {
         *why = "its first entry is not the application DLL: " + reason;
         return false;
     }
-    uint16_t machine = 0;
-    if (!read_pe_machine(source, &machine) || machine != pe_machine_x86_64) {
+    if (machine != pe_machine_x86_64) {
         *why = "its first entry is not an x86-64 DLL, which the 64-bit launcher cannot load";
         return false;
     }

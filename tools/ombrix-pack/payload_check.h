@@ -15,7 +15,7 @@
 // counted into summary (its identity is left as it was).
 bool check_payload_file(const std::string& path, payload_summary* summary);
 
-// The same walk over a file that --payload-unchecked wraps: whatever it
-// meets before the first fault is counted into summary, and nothing is
-// refused. False, reported, only when the file can't be read.
+// The same walk over a file the unchecked wrap takes (exe_builder.h):
+// whatever it meets before the first fault is counted into summary, and
+// nothing is refused. False, reported, only when the file can't be read.
 bool summarize_unchecked_payload(const std::string& path, payload_summary* summary);

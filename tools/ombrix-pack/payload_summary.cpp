@@ -1,11 +1,10 @@
 #include "ombrix-pack/payload_summary.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
+#include "ombrix-pack/file_io.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 #include "paths/kept_folder_name.h"
@@ -28,23 +27,17 @@ void summarize_entries(const std::vector<pack_entry>& entries, payload_summary* 
     for (const pack_entry& entry : entries) count_entry(summary, entry.name, entry.size);
 }
 
-bool identify_payload_file(const std::string& path, payload_summary* summary) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(errno));
-        return false;
-    }
+bool identify_payload(int fd, uint64_t offset, uint64_t length, payload_summary* summary) {
     std::vector<unsigned char> piece(1 << 20);
     uint64_t hash = fnv_offset_basis;
-    ssize_t got;
-    while ((got = read(fd, piece.data(), piece.size())) > 0) {
-        for (ssize_t i = 0; i < got; ++i) hash = (hash ^ piece[i]) * fnv_prime;
-    }
-    const int error = errno;
-    close(fd);
-    if (got < 0) {
-        report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(error));
-        return false;
+    for (uint64_t done = 0; done < length;) {
+        const size_t n = static_cast<size_t>(length - done < piece.size() ? length - done : piece.size());
+        if (!read_at(fd, offset + done, piece.data(), n)) {
+            report_error("cannot read the payload back: %s", strerror(errno));
+            return false;
+        }
+        for (size_t i = 0; i < n; ++i) hash = (hash ^ piece[i]) * fnv_prime;
+        done += n;
     }
     summary->identity = hash;
     return true;

@@ -25,9 +25,10 @@ void summarize_entries(const std::vector<pack_entry>& entries, payload_summary* 
 // Adds one entry to the counts, as a walk of an archive meets it.
 void count_entry(payload_summary* summary, const std::u16string& name, uint64_t size);
 
-// Needs a readable file. Sets summary->identity from its bytes; a read
-// failure is reported and gives false.
-bool identify_payload_file(const std::string& path, payload_summary* summary);
+// Needs fd open for reading, holding the payload's length bytes at offset.
+// Sets summary->identity from them; a read failure is reported and gives
+// false.
+bool identify_payload(int fd, uint64_t offset, uint64_t length, payload_summary* summary);
 
 // The identity as the launcher's folder name: 16 lowercase hex digits.
 std::string identity_text(uint64_t identity);

@@ -8,18 +8,18 @@
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 
-bool open_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs) {
-    if (!check_not_an_input(options.output, "output", inputs)) return false;
-    if (!options.depfile.empty()) {
-        if (!check_not_an_input(options.depfile, "--depfile", inputs)) return false;
-        if (same_file(options.depfile, options.output)) {
-            report_error("--depfile %s is the output %s", printable_path(options.depfile).c_str(),
-                         printable_path(options.output).c_str());
+bool open_run_outputs(const output_paths& paths, const pack_inputs& inputs, run_outputs* outputs) {
+    if (!check_not_an_input(paths.output, "output", inputs)) return false;
+    if (!paths.depfile.empty()) {
+        if (!check_not_an_input(paths.depfile, "--depfile", inputs)) return false;
+        if (same_file(paths.depfile, paths.output)) {
+            report_error("--depfile %s is the output %s", printable_path(paths.depfile).c_str(),
+                         printable_path(paths.output).c_str());
             return false;
         }
     }
-    if (!output_open(options.output, &outputs->output)) return false;
-    if (!options.depfile.empty() && !output_open(options.depfile, &outputs->depfile)) {
+    if (!output_open(paths.output, &outputs->output)) return false;
+    if (!paths.depfile.empty() && !output_open(paths.depfile, &outputs->depfile)) {
         output_discard(&outputs->output);
         return false;
     }
@@ -37,16 +37,16 @@ static bool write_text(int fd, const std::string& text) {
     return true;
 }
 
-bool commit_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs) {
+bool commit_run_outputs(const output_paths& paths, const pack_inputs& inputs, run_outputs* outputs) {
     if (outputs->depfile.fd >= 0) {
         std::string rule, why;
-        if (!depfile_rule(options.output, inputs, &rule, &why)) {
-            report_error("cannot write --depfile %s: %s", printable_path(options.depfile).c_str(), why.c_str());
+        if (!depfile_rule(paths.output, inputs, &rule, &why)) {
+            report_error("cannot write --depfile %s: %s", printable_path(paths.depfile).c_str(), why.c_str());
             discard_run_outputs(outputs);
             return false;
         }
         if (!write_text(outputs->depfile.fd, rule)) {
-            report_error("cannot write --depfile %s: %s", printable_path(options.depfile).c_str(), strerror(errno));
+            report_error("cannot write --depfile %s: %s", printable_path(paths.depfile).c_str(), strerror(errno));
             discard_run_outputs(outputs);
             return false;
         }

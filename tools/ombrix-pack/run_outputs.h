@@ -14,13 +14,13 @@ struct run_outputs {
 // Needs every input recorded. Fails, reported, when the output or the
 // dependency file is one of the inputs, when the two are the same file, or
 // when either cannot be created; nothing is left then.
-bool open_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs);
+bool open_run_outputs(const output_paths& paths, const pack_inputs& inputs, run_outputs* outputs);
 
 // Needs the output written whole to outputs->output (its fd open). Writes
 // the dependency rule, then renames the dependency file and the output into
 // place. Fails, reported, leaving neither temporary file and the output as
 // it was.
-bool commit_run_outputs(const pack_options& options, const pack_inputs& inputs, run_outputs* outputs);
+bool commit_run_outputs(const output_paths& paths, const pack_inputs& inputs, run_outputs* outputs);
 
 // Removes both temporary files.
 void discard_run_outputs(run_outputs* outputs);

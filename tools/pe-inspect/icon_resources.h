@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/pe-inspect/byte_view.h"
+#include "tools/pe/byte_view.h"
 
 // "png WxH" for a PNG, "dib WxH B-bit" for a bitmap (the height halved, as
 // it covers the AND mask too), "unknown" for anything else, judged from

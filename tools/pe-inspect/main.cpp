@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     }
     std::string report, error;
     if (!build_report(byte_view{bytes.data(), bytes.size()}, &report, &error)) {
-        fprintf(stderr, "error: %s\n", error.c_str());
+        fprintf(stderr, "error: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
     fwrite(report.data(), 1, report.size(), stdout);

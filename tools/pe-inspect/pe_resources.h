@@ -6,15 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "tools/pe-inspect/byte_view.h"
-#include "tools/pe-inspect/pe_image.h"
+#include "tools/pe/byte_view.h"
+#include "tools/pe/pe_image.h"
+#include "tools/pe/resource_types.h"
 
-enum {
-    resource_icon = 3,
-    resource_group_icon = 14,
-    resource_version = 16,
-    resource_manifest = 24,
-};
 
 // A resource type or name: a number, or a UTF-16 string kept as UTF-8.
 struct resource_key {

@@ -3,11 +3,12 @@
 #include <vector>
 
 #include "tools/pe-inspect/icon_resources.h"
-#include "tools/pe-inspect/pe_image.h"
-#include "tools/pe-inspect/pe_imports.h"
+#include "tools/pe/pe_image.h"
+#include "tools/pe/pe_imports.h"
 #include "tools/pe-inspect/pe_resources.h"
 #include "tools/pe-inspect/text_out.h"
 #include "tools/pe-inspect/version_record.h"
+#include "resources/image_constants.h"
 
 namespace {
 
@@ -151,11 +152,58 @@ bool icon_group_lines(const resource_leaf& leaf, std::string& out, std::string* 
 
 bool is_type(const resource_leaf& leaf, uint32_t type) { return leaf.type.is_number && leaf.type.number == type; }
 
+bool read_number(byte_view block, uint64_t* at, size_t, std::string* value) {
+    uint64_t number;
+    if (!read_u64(block, *at, &number)) return false;
+    *value = std::to_string(number);
+    *at += 8;
+    return true;
+}
+
+bool read_text(byte_view block, uint64_t* at, size_t room, std::string* value) {
+    byte_view units;
+    if (!sub_view(block, *at, 2 * room, &units)) return false;
+    size_t length = 0;
+    while (length < room && (units.data[2 * length] != 0 || units.data[2 * length + 1] != 0)) ++length;
+    *value = escape_text(utf16_to_utf8(byte_view{units.data, 2 * length}));
+    *at += 2 * room;
+    return true;
+}
+
+// The image's constants (resources/image_constants.h), at the start of its
+// .payload section, when it has one.
+bool constant_lines(byte_view file, const pe_image& image, std::string& out, std::string* error) {
+    const pe_section* payload = nullptr;
+    for (const pe_section& s : image.sections)
+        if (s.name == OMBRIX_PAYLOAD_SECTION) payload = &s;
+    if (payload == nullptr) return true;
+    byte_view block;
+    if (!view_from_rva(file, image, payload->virtual_address, &block)) {
+        *error = "the " OMBRIX_PAYLOAD_SECTION " section lies outside the file";
+        return false;
+    }
+    uint64_t at = 0;
+    std::string value;
+#define OMBRIX_CONSTANT_LINE(name, kind, count)                              \
+    if (!read_##kind(block, &at, count, &value)) {                           \
+        *error = "the " OMBRIX_PAYLOAD_SECTION " section is too short for " #name; \
+        return false;                                                        \
+    }                                                                        \
+    line(out, "constant", #name "=" + value);
+    OMBRIX_IMAGE_CONSTANTS(OMBRIX_CONSTANT_LINE)
+#undef OMBRIX_CONSTANT_LINE
+    return true;
+}
+
 }  // namespace
 
 bool build_report(byte_view file, std::string* report, std::string* error) {
     pe_image image;
-    if (!parse_pe_image(file, &image, error)) return false;
+    if (parse_pe_image(file, &image, error) != pe_parsed) return false;
+    if (!image.pe32_plus) {
+        *error = "it is not a PE32+ image";
+        return false;
+    }
     std::vector<std::string> imports;
     if (!read_import_names(file, image, &imports, error)) return false;
     std::vector<resource_leaf> leaves;
@@ -180,6 +228,7 @@ bool build_report(byte_view file, std::string* report, std::string* error) {
                                  " characteristics=" + hex_text(s.characteristics, 8));
     for (const std::string& name : imports) line(out, "import", escape_text(name));
     if (!certificate_lines(file, image, out, error)) return false;
+    if (!constant_lines(file, image, out, error)) return false;
     for (const resource_leaf& leaf : leaves)
         line(out, "resource", "type=" + resource_type_text(leaf.type) + " " + leaf_text(leaf));
     for (const resource_leaf& leaf : leaves)

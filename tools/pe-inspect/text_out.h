@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tools/pe-inspect/byte_view.h"
+#include "tools/pe/byte_view.h"
 
 // UTF-16LE units to UTF-8; an odd trailing byte is dropped and an unpaired
 // surrogate becomes U+FFFD.

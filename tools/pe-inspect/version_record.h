@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/pe-inspect/byte_view.h"
+#include "tools/pe/byte_view.h"
 
 struct version_string {
     std::string table;  // the string table's key, e.g. "000004b0"

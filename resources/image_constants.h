@@ -1,0 +1,57 @@
+/* What the packer writes into a launcher image besides its resources, one
+ * row per constant, in their order at the start of the image's .payload
+ * section: the stub's data (resources/stub_data.S) reserves room under each
+ * name, the packer (tools/ombrix-pack/image_constants_block.cpp) fills that
+ * room in, and the launcher reads each as the extern constant of that name
+ * (payload/payload_data.h, paths/image_texts.h, payload/payload_summary.h).
+ * The payload follows at payload_bytes, the section's last label, so that
+ * its address is fixed when the stub is linked and the section grows with
+ * it.
+ *
+ *   constant(name, kind, count)
+ *     number: one 64-bit little-endian value (count is 1); a byte the
+ *             launcher reads as unsigned char is its low byte
+ *     text:   count UTF-16 units, the text and its zero terminator, zeros
+ *             after it
+ *
+ * Every row takes a multiple of 8 bytes, so every constant is 8-aligned. Plain
+ * C preprocessor, read by the assembler and by C++. Adding a constant is one
+ * row here, its extern declaration for the launcher and its value in the
+ * packer. */
+#ifndef OMBRIX_IMAGE_CONSTANTS_H
+#define OMBRIX_IMAGE_CONSTANTS_H
+
+/* Units of room, terminator included: the packer's longest version-record
+ * text (1000 units), "65535.65535.65535.65535", the launcher's path
+ * capacity, 16 hex digits, the launcher's entry name capacity. */
+#define OMBRIX_TEXT_ROOM 1004
+#define OMBRIX_VERSION_ROOM 24
+#define OMBRIX_TEMPLATE_ROOM 4096
+#define OMBRIX_IDENTITY_ROOM 20
+#define OMBRIX_MODULE_NAME_ROOM 1024
+
+#define OMBRIX_IMAGE_CONSTANTS(constant)                            \
+    constant(payload_length, number, 1)                             \
+    constant(payload_entry_count, number, 1)                        \
+    constant(payload_content_bytes, number, 1)                      \
+    constant(extraction_cached, number, 1)                          \
+    constant(company_name, text, OMBRIX_TEXT_ROOM)                  \
+    constant(product_name, text, OMBRIX_TEXT_ROOM)                  \
+    constant(version_text, text, OMBRIX_VERSION_ROOM)               \
+    constant(file_version_text, text, OMBRIX_VERSION_ROOM)          \
+    constant(product_version_text, text, OMBRIX_VERSION_ROOM)       \
+    constant(extraction_template, text, OMBRIX_TEMPLATE_ROOM)       \
+    constant(payload_identity, text, OMBRIX_IDENTITY_ROOM)          \
+    constant(application_module_name, text, OMBRIX_MODULE_NAME_ROOM)
+
+/* Bytes a row takes. */
+#define OMBRIX_CONSTANT_BYTES(kind, count) OMBRIX_CONSTANT_BYTES_##kind(count)
+#define OMBRIX_CONSTANT_BYTES_number(count) 8
+#define OMBRIX_CONSTANT_BYTES_text(count) (2 * (count))
+
+/* The section the stub keeps last for the packer, and the alignment of the
+ * payload after the constants. */
+#define OMBRIX_PAYLOAD_SECTION ".payload"
+#define OMBRIX_PAYLOAD_ALIGNMENT 16
+
+#endif

@@ -1,0 +1,35 @@
+#include "ombrix-pack/file_view.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <string.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+bool open_file_view(const std::string& path, file_view* view, std::string* why) {
+    *view = file_view();
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info;
+    if (fd < 0 || fstat(fd, &info) != 0) {
+        *why = strerror(errno);
+        if (fd >= 0) close(fd);
+        return false;
+    }
+    const size_t size = static_cast<size_t>(info.st_size);
+    void* mapping = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    const int failure = errno;
+    close(fd);
+    if (mapping == MAP_FAILED) {
+        *why = strerror(failure);
+        return false;
+    }
+    view->mapping = mapping;
+    view->bytes = {static_cast<const uint8_t*>(mapping), size};
+    return true;
+}
+
+void close_file_view(file_view* view) {
+    if (view->mapping != nullptr) munmap(view->mapping, view->bytes.size);
+    *view = file_view();
+}

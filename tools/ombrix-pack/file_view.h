@@ -1,0 +1,21 @@
+// A whole file mapped read-only: the headers and tables of a DLL are read
+// where they lie, without reading the file in, however large it is.
+#pragma once
+#include <stddef.h>
+
+#include <string>
+
+#include "tools/pe/byte_view.h"
+
+struct file_view {
+    byte_view bytes = {nullptr, 0};
+    void* mapping = nullptr;
+};
+
+// Needs a path to a regular file. Maps it whole (an empty file gives an
+// empty view). False, with the system's reason in *why, when it cannot be
+// opened or mapped; nothing is left open then.
+bool open_file_view(const std::string& path, file_view* view, std::string* why);
+
+// Unmaps the file; a view never opened or already closed is left alone.
+void close_file_view(file_view* view);

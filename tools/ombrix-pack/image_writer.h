@@ -1,0 +1,27 @@
+// Writes an executable from a stub image: the stub's headers and sections
+// as the linker made them, the .payload section filled with the constants
+// and the payload, and the resource section after it. What changes in the
+// stub's headers: the section count, the .payload section's sizes, the new
+// .rsrc section's header, the image size, the size of initialized data,
+// the resource directory and the checksum. No time stamp is written; the
+// same inputs give the same bytes.
+#pragma once
+#include <stdint.h>
+
+#include <string>
+#include <vector>
+
+#include "ombrix-pack/image_constants_block.h"
+#include "ombrix-pack/resource_section.h"
+#include "ombrix-pack/stub_image.h"
+
+// The file offset of payload_bytes in every image from this stub.
+uint64_t image_payload_offset(const stub_image& stub);
+
+// Needs fd open for reading and writing, holding the payload's
+// constants.payload_length bytes at image_payload_offset(stub) and nothing
+// after them. Writes everything else of the image around it, then its
+// checksum. Fails, reported, when the file can't be written or read back;
+// the file is then garbage.
+bool finish_image(int fd, const stub_image& stub, const image_constants& constants,
+                  const std::vector<resource_entry>& resources);
