@@ -12,6 +12,10 @@ if(OMBRIX_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
+# What runs a Windows program here: the emulator the Windows tree's toolchain
+# file names (cmake/mingw-w64-x86_64.cmake).
+set(OMBRIX_WINDOWS_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run CACHE FILEPATH "runs Windows programs (Wine)")
+
 add_library(ombrix_pure STATIC ${OMBRIX_PURE_SOURCES})
 target_include_directories(ombrix_pure PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(ombrix_pure PUBLIC PkgConfig::ZSTD)

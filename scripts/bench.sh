@@ -28,16 +28,15 @@ fail() { echo "bench: error: $*" >&2; exit 1; }
 for tool in cmake ninja python3 zstd tar x86_64-w64-mingw32-g++; do
     command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
-[ -x /usr/lib/wine/wine64 ] || fail "wine64 is missing (run scripts/setup.sh)"
+cmake/wine-run --version >/dev/null || fail "Wine is missing (run scripts/setup.sh)"
 now() { date +%s.%N; }
 seconds_since() { python3 -c "import sys; print(f'{float(sys.argv[2]) - float(sys.argv[1]):.3f}')" "$1" "$(now)"; }
 
 echo "== building"
-cmake -S . -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --preset bench-host >/dev/null
 cmake --build "$host" -j2 --target ombrix-pack make_test_payload wrap_unchecked reader_bench
 pack=$root/$host/bin/ombrix-pack
-cmake -S . -B "$win" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-    -DOMBRIX_PACK="$pack" >/dev/null
+cmake --preset bench-win >/dev/null
 cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench trivial_app
 app=$root/$win/bench/bench_app.dll
 
@@ -63,7 +62,7 @@ fi
 # The launcher builds embed the payload from one fixed path.
 fixed=$root/$win/bench/corpus.payload
 cmp -s "$payload" "$fixed" 2>/dev/null || cp "$payload" "$fixed"
-cmake -S . -B "$win" -DOMBRIX_BENCH_PAYLOAD="$fixed" >/dev/null
+cmake --preset bench-win -DOMBRIX_BENCH_PAYLOAD="$fixed" >/dev/null
 cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep bench_launcher_cached
 
 # Native context inputs, made once per payload: the bare frame and a tar of

@@ -1,20 +1,20 @@
 # Sourced by the scripts that build: installs what is missing and configures
 # the two build trees, build/host (native: the packer, host tests) and
-# build/windows (the launcher and Windows tests, cross-built).
+# build/windows (the launcher and Windows tests, cross-built), as the presets
+# of CMakePresets.json say.
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$root"
 bash scripts/setup.sh
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
+WINEPREFIX=$(cmake/wine-run --prefix)
+export WINEPREFIX
 jobs=$(nproc)
 
 configure_host() {
-  cmake -S . -B build/host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake --preset host >/dev/null
 }
 
 configure_windows() {
-  cmake -S . -B build/windows -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
-        -DOMBRIX_PACK="$root/build/host/bin/ombrix-pack" >/dev/null
+  cmake --preset windows >/dev/null
 }
 
 # The host programs the Windows tree's configure needs: the packer, which

@@ -21,12 +21,9 @@ case "$seconds" in ''|*[!0-9]*) echo "error: seconds must be a whole number, got
 
 targets=(payload_walk path_template command_line entry_name)
 build=build/fuzz
-flags="-O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all"
 
 command -v clang++ >/dev/null || { echo "error: clang++ not found (run scripts/setup.sh)" >&2; exit 1; }
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DOMBRIX_FUZZ=ON \
-      -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" >/dev/null
+cmake --preset fuzz >/dev/null
 cmake --build "$build" -j "$(nproc)" --target "${targets[@]/#/fuzz_}"
 
 mkdir -p "$build/logs"

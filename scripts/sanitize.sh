@@ -7,9 +7,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 build=build/sanitize
 
-# -O1: what the sanitizers advise, and quicker to build than -O2.
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE= -DCMAKE_C_FLAGS="-O1 -g" -DCMAKE_CXX_FLAGS="-O1 -g" \
-      -DOMBRIX_SANITIZE=ON >/dev/null
+# The sanitize preset: -O1, what the sanitizers advise, and quicker to build
+# than -O2.
+cmake --preset sanitize >/dev/null
 cmake --build "$build" -j "$(nproc)" --target host_unit_tests packer_unit_tests ombrix-pack packer_fixtures make_test_payload \
       fuzz_replay_payload_walk fuzz_replay_path_template fuzz_replay_command_line fuzz_replay_entry_name
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"

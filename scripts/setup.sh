@@ -39,8 +39,9 @@ if [ "$need_src" = 1 ]; then
 fi
 
 # A Wine prefix of the project's own, created once.
-export WINEPREFIX="${WINEPREFIX:-$root/build/wineprefix}"
 wine_run=$root/cmake/wine-run
+WINEPREFIX=$("$wine_run" --prefix)
+export WINEPREFIX
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating Wine prefix $WINEPREFIX"
   "$wine_run" wineboot -i >/dev/null 2>&1 || true

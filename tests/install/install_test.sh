@@ -10,7 +10,8 @@ set -euo pipefail
 host=$1 windows=$2 scratch=$3
 here=$(cd "$(dirname "$0")" && pwd)
 # The installed wine-run uses the user's prefix; here that is the project's.
-export WINEPREFIX=${WINEPREFIX:-$(cd "$here/../.." && pwd)/build/wineprefix}
+WINEPREFIX=$("$here/../../cmake/wine-run" --prefix)
+export WINEPREFIX
 fail() { echo "FAIL: $*" >&2; exit 1; }
 kept_folders() { ls -d "$WINEPREFIX"/drive_c/users/*/[Tt]emp/ombrix_outside_cache/Outside/* 2>/dev/null || true; }
 rm -rf "$WINEPREFIX"/drive_c/users/*/[Tt]emp/ombrix_outside_cache

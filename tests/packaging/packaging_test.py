@@ -235,8 +235,7 @@ def runs_on_wine(a):
 def wine_temp_folders(a):
     """Extraction folders in the Wine prefix's temporary folders (Wine sets
     TEMP from its registry, so a run can't be pointed elsewhere from here)."""
-    default = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(a.wine_run))), "build", "wineprefix")
-    prefix = os.environ.get("WINEPREFIX") or default
+    prefix = run([a.wine_run, "--prefix"]).stdout.decode().strip()
     return set(glob.glob(os.path.join(prefix, "drive_c", "users", "*", "Temp", "onefile_*")))
 
 
