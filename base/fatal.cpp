@@ -11,12 +11,27 @@
 static const DWORD report_language = 0x0409;
 static const char unknown_error_text[] = "Unknown error";
 
-void fail_with_message(const char* message) {
-    puts(message);
+static FILE* stream_of(const report_row& row) {
+    return row.stream == report_to_stdout ? stdout : stderr;
+}
+
+[[noreturn]] static void end_after(const report_row& row) {
+    if (row.ending == ends_with_fail_fast) {
+        fflush(stream_of(row));
+        fail_fast();
+    }
     exit(2);
 }
 
-void fail_with_system_error(const char* message, unsigned long code) {
+void fail_with_message(report which) {
+    const report_row& row = report_row_of(which);
+    fputs(row.text, stream_of(row));
+    fputs("\n", stream_of(row));
+    end_after(row);
+}
+
+void fail_with_system_error(report which, unsigned long code) {
+    const report_row& row = report_row_of(which);
     char* text = nullptr;
     DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                                  FORMAT_MESSAGE_FROM_SYSTEM,
@@ -26,8 +41,8 @@ void fail_with_system_error(const char* message, unsigned long code) {
     } else {
         text = const_cast<char*>(unknown_error_text);
     }
-    fprintf(stderr, "%s ([Error %ld] %s)\n", message, error_code_as_signed(code), text);
-    exit(2);
+    fprintf(stream_of(row), "%s ([Error %ld] %s)\n", row.text, error_code_as_signed(code), text);
+    end_after(row);
 }
 
 // Paths and templates go out in the narrow encoding of the process (the ANSI
@@ -49,17 +64,20 @@ static void write_narrow(FILE* stream, const unit16* text) {
     fputs(narrow, stream);
 }
 
+[[noreturn]] static void fail_quoting(report which, const unit16* quoted) {
+    const report_row& row = report_row_of(which);
+    FILE* stream = stream_of(row);
+    fputs(row.text, stream);
+    write_narrow(stream, quoted);
+    fputs(row.closing, stream);
+    fputs("\n", stream);
+    end_after(row);
+}
+
 void fail_open_for_writing(const unit16* path) {
-    fputs("Error, failed to open '", stderr);
-    write_narrow(stderr, path);
-    fputs("' for writing.\n", stderr);
-    exit(2);
+    fail_quoting(report_open_failed, path);
 }
 
 void fail_template_expansion(const unit16* template_text) {
-    fputs("Error, couldn't runtime expand spec '", stderr);
-    write_narrow(stderr, template_text);
-    fputs("'.\n", stderr);
-    fflush(stderr);
-    fail_fast();
+    fail_quoting(report_expansion_failed, template_text);
 }

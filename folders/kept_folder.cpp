@@ -57,7 +57,7 @@ static bool build_kept_folder(const kept_folder* kept) {
     rename_result renamed = rename_held_folder(hold, kept->path, &error);
     release_folder(hold);
     if (renamed == rename_done) return true;
-    if (renamed == rename_failed) fail_with_system_error("Error, couldn't unpack file to target path.", error);
+    if (renamed == rename_failed) fail_with_system_error(report_unpack_failed, error);
     discard_kept_folder(kept, filled);
     return false;
 }

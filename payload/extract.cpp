@@ -16,8 +16,6 @@ struct extraction {
     const first_file_hooks* hooks;  // null once the first file is through
 };
 
-static const char unpack_failure[] = "Error, couldn't unpack file to target path.";
-
 static bool name_target(void* context, const unit16* name) {
     extraction* current = static_cast<extraction*>(context);
     join_path(current->target_path, current->directory, name);
@@ -46,8 +44,9 @@ static bool write_piece(void* context, const unsigned char* bytes, size_t n) {
     DWORD left = static_cast<DWORD>(n);
     while (left != 0) {
         DWORD written = 0;
-        if (!WriteFile(file, bytes, left, &written, nullptr)) fail_with_system_error(unpack_failure, GetLastError());
-        if (written == 0 || written > left) fail_with_system_error(unpack_failure, ERROR_WRITE_FAULT);
+        if (!WriteFile(file, bytes, left, &written, nullptr))
+            fail_with_system_error(report_unpack_failed, GetLastError());
+        if (written == 0 || written > left) fail_with_system_error(report_unpack_failed, ERROR_WRITE_FAULT);
         bytes += written;
         left -= written;
     }

@@ -4,18 +4,16 @@
 #include "payload/payload_data.h"
 #include "payload/stream_reader.h"
 
-static const char decode_failure[] = "Error, couldn't decode attached data.";
-
 static stream_reader reader;
 // One fixed buffer for every piece of contents: no allocation per entry or
 // per piece.
 static unsigned char piece[archive_piece_size];
 
 void open_payload() {
-    if (!payload_has_magic(payload_bytes, payload_length)) fail_with_message("Error, couldn't find attached data header.");
+    if (!payload_has_magic(payload_bytes, payload_length)) fail_with_message(report_no_payload);
     if (!stream_reader_open(&reader, payload_bytes + payload_magic_size,
                             static_cast<size_t>(payload_length - payload_magic_size)))
-        fail_with_message("Error, couldn't allocate memory.");
+        fail_with_message(report_no_memory);
 }
 
 void walk_payload(const archive_visitor* visitor) {
@@ -24,7 +22,7 @@ void walk_payload(const archive_visitor* visitor) {
     // Without entries there is no application to run: the payload counts
     // as damaged.
     if (outcome.result == archive_walk_end && outcome.entry != 0) return;
-    fail_with_message(decode_failure);
+    fail_with_message(report_damaged_payload);
 }
 
 static bool keep_name_and_stop(void* name, const unit16* entry_name) {

@@ -39,9 +39,9 @@ int run_application_module(const unit16* directory, const unit16* module_name, i
     HMODULE module = LoadLibraryExW(module_path, nullptr,
                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
                                         LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) fail_with_system_error("Error, load DLL.", GetLastError());
+    if (module == nullptr) fail_with_system_error(report_load_failed, GetLastError());
     auto run_code = reinterpret_cast<run_code_function>(
         reinterpret_cast<void*>(GetProcAddress(module, "run_code")));
-    if (run_code == nullptr) fail_with_message("Error, DLL entry point not found.");
+    if (run_code == nullptr) fail_with_message(report_no_entry_point);
     return run_code(count, arguments, module_path);
 }

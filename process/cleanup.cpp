@@ -50,5 +50,5 @@ int __stdcall console_control_handler(unsigned long event) {
 void watch_console_events(const unit16* directory) {
     copy_bounded(watched_directory, directory, path_capacity);
     if (!SetConsoleCtrlHandler(reinterpret_cast<PHANDLER_ROUTINE>(console_control_handler), TRUE))
-        fail_with_message("Error, failed to register signal handler.");
+        fail_with_message(report_no_console_handler);
 }

@@ -21,7 +21,7 @@ static HANDLE start_child(int count, unit16** arguments) {
     PROCESS_INFORMATION process = {};
     if (!CreateProcessW(resolve_executable_path(false), command_line, nullptr, nullptr, TRUE, NORMAL_PRIORITY_CLASS,
                         nullptr, nullptr, &startup, &process))
-        fail_with_system_error("Error, couldn't launch child", GetLastError());
+        fail_with_system_error(report_launch_failed, GetLastError());
     CloseHandle(process.hThread);
     return process.hProcess;
 }

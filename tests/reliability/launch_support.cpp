@@ -4,6 +4,8 @@
 
 #include <regex>
 
+#include "report_lines.h"
+
 std::wstring beside_tests(const wchar_t* name) { return test_program_directory() + L"\\" + name + L".exe"; }
 
 run_folder::run_folder(const std::wstring& temp_folder) : temp(temp_folder), report_path(temp_folder + L".report") {}
@@ -73,7 +75,6 @@ std::wstring make_small_disk_run_folder(std::string* why) {
 }
 
 bool is_write_failure_report(const std::string& err, const char* code_pattern) {
-    const std::string pattern = std::string("Error, couldn't unpack file to target path\\. \\(\\[Error ") +
-                                code_pattern + "\\] [^\r\n]+\\)\r\n";
+    const std::string pattern = report_pattern(report_unpack_failed, std::string(code_pattern) + "\\] [^\r\n]+");
     return std::regex_match(err, std::regex(pattern));
 }
