@@ -48,8 +48,8 @@ static void set_if_given(const char* name, const std::u16string& value) {
 }
 
 // True when the template is one path component made of literal text and
-// placeholders whose values the match knows: {PID}, {TIME_US}, {TIME},
-// {RANDOM} and the image's fixed texts.
+// placeholders whose values the match knows (paths/placeholders.h): digits,
+// random text and the image's texts.
 static bool is_matchable_leaf(const std::u16string& template_text) {
     for (const char16_t* p = template_text.c_str(); *p != 0;) {
         template_piece piece;
@@ -59,9 +59,7 @@ static bool is_matchable_leaf(const std::u16string& template_text) {
             if (piece.text[i] == u'\\') return false;
         }
         if (piece.kind != template_placeholder) continue;
-        bool shaped = piece.which == placeholder_pid || piece.which == placeholder_time_us ||
-                      piece.which == placeholder_time || piece.which == placeholder_random;
-        if (!shaped && fixed_placeholder_text(piece.which) == nullptr) return false;
+        if (piece.which == placeholder_unknown || placeholder_row_of(piece.which).units == units_any) return false;
     }
     return true;
 }

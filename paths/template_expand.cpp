@@ -117,61 +117,41 @@ static void trim_trailing_backslashes(unit16* output) {
     while (n > 0 && output[n - 1] == '\\') output[--n] = 0;
 }
 
+// The image's texts, in the order of image_text.
+static const unit16* const image_texts[] = {company_name, product_name, version_text, file_version_text,
+                                            product_version_text};
+
 const unit16* fixed_placeholder_text(placeholder which) {
-    switch (which) {
-        case placeholder_company: return company_name;
-        case placeholder_product: return product_name;
-        case placeholder_version: return version_text;
-        case placeholder_file_version: return file_version_text;
-        case placeholder_product_version: return product_version_text;
-        default: return nullptr;
-    }
+    if (which == placeholder_unknown) return nullptr;
+    const placeholder_row& row = placeholder_row_of(which);
+    return row.source == source_image_text ? image_texts[row.detail] : nullptr;
+}
+
+static void append_program_part(unit16* output, program_part part, size_t capacity) {
+    unit16* appended = output + text16_length(output);
+    append_program(output, capacity);
+    if (part == program_without_exe_suffix) remove_exe_suffix(appended);
+    if (part == program_folder) cut_at_last_backslash(appended);
 }
 
 static bool append_placeholder(unit16* output, placeholder which, size_t capacity) {
-    unit16* appended = output + text16_length(output);
-    switch (which) {
-        case placeholder_temp:
+    if (which == placeholder_unknown) return false;
+    const placeholder_row& row = placeholder_row_of(which);
+    switch (row.source) {
+        case source_temp_path:
             if (!append_temp(output, capacity)) return false;
             trim_trailing_backslashes(output);
             return true;
-        case placeholder_program:
-            append_program(output, capacity);
-            return true;
-        case placeholder_program_base:
-            append_program(output, capacity);
-            remove_exe_suffix(appended);
-            return true;
-        case placeholder_program_dir:
-            append_program(output, capacity);
-            cut_at_last_backslash(appended);
-            return true;
-        case placeholder_pid:
-            append_pid(output, capacity);
-            return true;
-        case placeholder_home:
-        case placeholder_cache_dir:
-            if (!append_shell_folder(output, which == placeholder_home ? csidl_profile : csidl_local_appdata,
-                                     capacity))
-                return false;
+        case source_shell_folder:
+            if (!append_shell_folder(output, row.detail, capacity)) return false;
             trim_trailing_backslashes(output);
             return true;
-        case placeholder_company:
-        case placeholder_product:
-        case placeholder_version:
-        case placeholder_file_version:
-        case placeholder_product_version: append_bounded(output, fixed_placeholder_text(which), capacity); return true;
-        case placeholder_random:
-            append_random(output, capacity);
-            return true;
-        case placeholder_time_us:
-            append_time_us(output, capacity);
-            return true;
-        case placeholder_time:
-            append_time(output, capacity);
-            return true;
-        case placeholder_unknown:
-            break;
+        case source_program: append_program_part(output, static_cast<program_part>(row.detail), capacity); return true;
+        case source_process_id: append_pid(output, capacity); return true;
+        case source_random: append_random(output, capacity); return true;
+        case source_time_us: append_time_us(output, capacity); return true;
+        case source_start_time: append_time(output, capacity); return true;
+        case source_image_text: append_bounded(output, image_texts[row.detail], capacity); return true;
     }
     return false;
 }

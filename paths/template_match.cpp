@@ -1,12 +1,8 @@
 #include "paths/template_match.h"
 
+#include "paths/placeholders.h"
 #include "paths/random_text.h"
-#include "paths/template_expand.h"
 #include "paths/template_scan.h"
-
-// A process id is a 32-bit number written without leading zeros; {TIME} is
-// a signed 64-bit count.
-enum { pid_digits_most = 10, time_digits_most = 20 };
 
 static bool is_digit(unit16 c) { return c >= '0' && c <= '9'; }
 
@@ -15,28 +11,14 @@ static bool fits_from(const unit16* name, const unit16* pattern, fixed_placehold
 // The shortest and longest run of units the placeholder's values take, and
 // which units; false for a placeholder without a known shape.
 static bool value_shape(placeholder which, size_t* fewest, size_t* most, bool (**unit_fits)(unit16)) {
-    switch (which) {
-        case placeholder_pid:
-            *fewest = 1;
-            *most = pid_digits_most;
-            *unit_fits = is_digit;
-            return true;
-        case placeholder_time_us:
-            *fewest = *most = time_us_digits;
-            *unit_fits = is_digit;
-            return true;
-        case placeholder_time:
-            *fewest = 1;
-            *most = time_digits_most;
-            *unit_fits = is_digit;
-            return true;
-        case placeholder_random:
-            *fewest = *most = random_text_length;
-            *unit_fits = is_random_text_unit;
-            return true;
-        default:
-            return false;
-    }
+    if (which == placeholder_unknown) return false;
+    const placeholder_row& row = placeholder_row_of(which);
+    if (row.units == units_digits) *unit_fits = is_digit;
+    else if (row.units == units_random_text) *unit_fits = is_random_text_unit;
+    else return false;
+    *fewest = row.fewest;
+    *most = row.most;
+    return true;
 }
 
 // Tries every length the placeholder's value may have against the rest of

@@ -9,11 +9,11 @@
 typedef const unit16* (*fixed_placeholder_text_fn)(placeholder which);
 
 // True when name is a text that expanding leaf_template (one path component,
-// no backslash) can give: every literal unit the same, {PID} one to ten
-// digits, {TIME_US} six digits, {TIME} one to twenty digits, {RANDOM}
-// random_text_length characters of the random text's alphabet, and a
-// placeholder for which fixed_text (may be null) gives a text exactly that
-// text. Placeholders are named as expansion names them; a "}" outside a
+// no backslash) can give: every literal unit the same, a placeholder of
+// digits or random text (paths/placeholders.h: {PID}, {TIME_US}, {TIME},
+// {RANDOM}) as many units of its kind as its row allows, and a placeholder
+// for which fixed_text (may be null) gives a text exactly that text.
+// Placeholders are named as expansion names them; a "}" outside a
 // placeholder is literal text, as the expansion writes it. A template with
 // any other placeholder, an unclosed "{" or a backslash matches nothing.
 // The template is read by the expansion's own scanner.

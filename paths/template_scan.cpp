@@ -1,13 +1,7 @@
 #include "paths/template_scan.h"
 
-static const char* const placeholder_names[] = {
-    "TEMP",    "PROGRAM", "PROGRAM_BASE", "PROGRAM_DIR",  "PID",
-    "HOME",    "CACHE_DIR", "COMPANY",    "PRODUCT",      "VERSION",
-    "FILE_VERSION", "PRODUCT_VERSION", "RANDOM", "TIME_US", "TIME",
-};
-
 const char* placeholder_name(placeholder which) {
-    return which < placeholder_unknown ? placeholder_names[which] : "";
+    return which < placeholder_unknown ? placeholder_row_of(which).name : "";
 }
 
 bool equal_ignoring_case(const unit16* text, size_t length, const char* upper) {
@@ -20,7 +14,8 @@ bool equal_ignoring_case(const unit16* text, size_t length, const char* upper) {
 
 static placeholder find_placeholder(const unit16* name, size_t length) {
     for (int i = 0; i < placeholder_unknown; ++i) {
-        if (equal_ignoring_case(name, length, placeholder_names[i])) return static_cast<placeholder>(i);
+        placeholder which = static_cast<placeholder>(i);
+        if (equal_ignoring_case(name, length, placeholder_name(which))) return which;
     }
     return placeholder_unknown;
 }

@@ -5,26 +5,7 @@
 #include <stddef.h>
 
 #include "base/text16.h"
-
-// The placeholders, in the order their names are looked up.
-enum placeholder {
-    placeholder_temp,
-    placeholder_program,
-    placeholder_program_base,
-    placeholder_program_dir,
-    placeholder_pid,
-    placeholder_home,
-    placeholder_cache_dir,
-    placeholder_company,
-    placeholder_product,
-    placeholder_version,
-    placeholder_file_version,
-    placeholder_product_version,
-    placeholder_random,
-    placeholder_time_us,
-    placeholder_time,
-    placeholder_unknown,
-};
+#include "paths/placeholders.h"
 
 // The placeholder's name as written in templates ("TEMP", ...).
 const char* placeholder_name(placeholder which);
@@ -37,8 +18,9 @@ enum template_piece_kind {
     // Characters that stand for themselves; a "}" outside a placeholder is
     // one of them. There is no escape for a literal brace.
     template_literal,
-    // "{NAME}": which is the placeholder whose name matches NAME, ASCII
-    // letters without regard to case, or placeholder_unknown.
+    // "{NAME}": which is the placeholder whose name (paths/placeholders.h)
+    // matches NAME, ASCII letters without regard to case, or
+    // placeholder_unknown.
     template_placeholder,
     // A "{" that no "}" closes before the next "{" or the end. The
     // expansion drops it; a template checked at pack time is refused.

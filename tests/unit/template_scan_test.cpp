@@ -49,3 +49,19 @@ TEST(template_scan, splits_literals_placeholders_and_unclosed_braces) {
     };
     for (const row& r : rows) EXPECT_EQ(r.pieces, describe(r.template_text)) << r.template_text;
 }
+
+// The one table of placeholders (paths/placeholders.h): a row per
+// placeholder, in the enumeration's order, each name its own.
+TEST(placeholders, the_table_has_a_row_per_placeholder_in_order) {
+    for (int i = 0; i < placeholder_unknown; ++i) {
+        const placeholder_row& row = placeholder_row_of(static_cast<placeholder>(i));
+        EXPECT_EQ(i, static_cast<int>(row.which)) << row.name;
+        text16 braced = t16((std::string("{") + row.name + "}").c_str());
+        template_piece piece;
+        next_template_piece(braced.c_str(), &piece);
+        EXPECT_EQ(row.which, piece.which) << row.name << " is found by its name";
+        bool shaped = row.units == units_digits || row.units == units_random_text;
+        EXPECT_EQ(shaped, row.most > 0) << row.name;
+        EXPECT_LE(row.fewest, row.most) << row.name;
+    }
+}

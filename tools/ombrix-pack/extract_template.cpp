@@ -1,5 +1,7 @@
 #include "ombrix-pack/extract_template.h"
 
+#include <initializer_list>
+
 #include "ombrix-pack/utf8_text.h"
 #include "paths/template_scan.h"
 #include "payload/entry_name.h"
@@ -26,21 +28,24 @@ std::u16string utf16_of(const std::string& text) {
 }
 
 std::u16string sample_value(placeholder which, const template_texts& texts) {
-    switch (which) {
-        case placeholder_temp:
-        case placeholder_home:
-        case placeholder_cache_dir: return sample_root;
-        case placeholder_company: return utf16_of(texts.company);
-        case placeholder_product: return utf16_of(texts.product);
-        case placeholder_version:
-        case placeholder_file_version:
-        case placeholder_product_version: return utf16_of(texts.version);
-        default: return u"x";
+    const placeholder_row& row = placeholder_row_of(which);
+    if (row.role == role_root) return sample_root;
+    if (row.role != role_image_text) return u"x";
+    switch (row.detail) {
+        case text_company: return utf16_of(texts.company);
+        case text_product: return utf16_of(texts.product);
+        default: return utf16_of(texts.version);
     }
 }
 
-bool is_root_placeholder(placeholder which) {
-    return which == placeholder_temp || which == placeholder_home || which == placeholder_cache_dir;
+bool plays(placeholder which, placeholder_role role) { return placeholder_row_of(which).role == role; }
+
+// Every placeholder, in braces, in the table's order.
+std::string known_placeholders() {
+    std::string known;
+    for (int i = 0; i < placeholder_unknown; ++i)
+        known += std::string(known.empty() ? "" : " ") + "{" + placeholder_name(static_cast<placeholder>(i)) + "}";
+    return known;
 }
 
 // "C:\" or "\\server\share": how much of text is the root, or 0.
@@ -79,13 +84,11 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
             continue;
         }
         if (piece.which == placeholder_unknown) {
-            *why = "unknown placeholder " + utf16_to_utf8(written) +
-                   " (known: {TEMP} {HOME} {CACHE_DIR} {PROGRAM} {PROGRAM_BASE} {PROGRAM_DIR} {PID} {RANDOM} "
-                   "{TIME_US} {TIME} {COMPANY} {PRODUCT} {VERSION} {FILE_VERSION} {PRODUCT_VERSION})";
+            *why = "unknown placeholder " + utf16_to_utf8(written) + " (known: " + known_placeholders() + ")";
             return false;
         }
         use->placeholder[piece.which] = true;
-        if (first && is_root_placeholder(piece.which)) {
+        if (first && plays(piece.which, role_root)) {
             rooted = true;
             continue;
         }
@@ -102,8 +105,18 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
     return true;
 }
 
+// True when a used placeholder plays one of the roles.
+bool uses_role(const bool* used, std::initializer_list<placeholder_role> roles) {
+    for (int i = 0; i < placeholder_unknown; ++i) {
+        for (placeholder_role role : roles) {
+            if (used[i] && plays(static_cast<placeholder>(i), role)) return true;
+        }
+    }
+    return false;
+}
+
 bool varies_per_run(const bool* used) {
-    return used[placeholder_random] || used[placeholder_pid] || used[placeholder_time_us] || used[placeholder_time];
+    return uses_role(used, {role_run_random, role_run_process, role_run_time});
 }
 
 // Marks in used the placeholders that text names.
@@ -132,20 +145,17 @@ bool check_fresh_folder_leaf(const std::u16string& text, std::string* why) {
                "folder after each run and finds abandoned ones beside it, so the folders above it must stay the same";
         return false;
     }
-    const bool unique = used[placeholder_random] ||
-                        (used[placeholder_pid] && (used[placeholder_time_us] || used[placeholder_time]));
+    const bool unique = uses_role(used, {role_run_random}) ||
+                        (uses_role(used, {role_run_process}) && uses_role(used, {role_run_time}));
     if (!unique) {
         *why = "two running copies would share, and delete, one folder: use {RANDOM}, or {PID} with {TIME_US} "
                "or {TIME}; to unpack once and keep the folder, use --cache";
         return false;
     }
-    for (placeholder which : {placeholder_temp, placeholder_home, placeholder_cache_dir, placeholder_program,
-                              placeholder_program_base, placeholder_program_dir}) {
-        if (used[which]) {
-            *why = "the last folder name may hold text, {PID}, {RANDOM}, {TIME_US}, {TIME}, {COMPANY}, {PRODUCT} "
-                   "and the version placeholders only: the launcher must know its own folders by that name";
-            return false;
-        }
+    if (uses_role(used, {role_root, role_program})) {
+        *why = "the last folder name may hold text, {PID}, {RANDOM}, {TIME_US}, {TIME}, {COMPANY}, {PRODUCT} "
+               "and the version placeholders only: the launcher must know its own folders by that name";
+        return false;
     }
     return true;
 }
