@@ -89,7 +89,8 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
 
 add_subdirectory(tests/windows)
-foreach(optional tests/reliability tests/abandoned tests/cache tests/packaging tests/install bench/windows examples)
+foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/packaging tests/install
+                 bench/windows examples)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
         add_subdirectory(${optional})
     endif()

@@ -204,9 +204,6 @@ TEST(cache, first_start_unpacks_into_the_payloads_folder_and_runs_in_its_own_pro
     EXPECT_EQ(std::to_wstring(started.load()), report_value(report, "pid")) << "no second process";
     expect_cache_app_files(report, "first start");
     EXPECT_EQ(std::set<std::wstring>{identity}, names_in(run.base())) << "one folder, kept after the run";
-    for (const char* key : {"OMBRIX_ONEFILE_PARENT", "OMBRIX_ONEFILE_RANDOM", "OMBRIX_ONEFILE_TIME_US",
-                            "OMBRIX_ONEFILE_START"})
-        EXPECT_EQ(L"", report_value(report, key)) << key;
 }
 
 TEST(cache, default_folder_is_below_the_users_cache_folder) {
@@ -367,108 +364,6 @@ TEST(cache, other_payloads_folders_are_removed_unless_in_use_and_foreign_folders
     EXPECT_EQ(kept, names_in(run.base())) << "the folder in use was kept";
     for (const std::wstring& name : foreign) {
         EXPECT_EQ("mine", read_file(run.base() + L"\\" + name + L"\\keep.txt")) << to_utf8(name);
-    }
-}
-
-TEST(cache, exit_codes_pass_through_unchanged) {
-    struct row {
-        const wchar_t* exit;
-        bool crash;
-        DWORD expected;
-    } const rows[] = {
-        {L"0", false, 0}, {L"1", false, 1}, {L"2", false, 2}, {L"3", false, 3}, {L"255", false, 255},
-        {L"-1", false, 0xFFFFFFFF}, {L"0xC0000005", false, 0xC0000005}, {L"", true, 0xC0000005},
-    };
-    cache_folder_run run;
-    for (const row& c : rows) {
-        std::map<std::wstring, std::wstring> variables = {{L"TESTAPP_EXIT", c.exit}};
-        if (c.crash) variables[L"TESTAPP_CRASH"] = L"1";
-        process_result r = run.start(L"cache_app", variables);
-        EXPECT_EQ(c.expected, r.exit_code) << to_utf8(c.exit) << (c.crash ? " crash" : "") << "\n" << describe(r);
-    }
-}
-
-TEST(cache, arguments_and_handoff_variables_reach_the_application_as_in_a_child) {
-    cache_folder_run run;
-    std::vector<std::wstring> arguments = {
-        L"cache_app", L"plain", L"two words", L"tab\there", L"quote\"inside", L"back\\slash",
-        L"end\\", L"end space\\", L"\\\"lead", L"", L"\x00e9t\x00e9 \x4e2d\x6587", L"*.txt", L"last",
-    };
-    process_options o = run.options(beside_tests(L"cache_app"));
-    o.command_line = quote_command_line(arguments);
-    o.current_directory = test_program_directory();
-    process_result r = run_process(o);
-    ASSERT_EQ(0u, r.exit_code) << describe(r);
-    std::string report = read_file(run.report_path);
-    std::vector<std::wstring> seen;
-    for (size_t at = report.find("argv="); at != std::string::npos; at = report.find("\nargv=", at + 1))
-        seen.push_back(report_value(report.substr(report[at] == '\n' ? at + 1 : at), "argv"));
-    ASSERT_EQ(arguments.size(), seen.size()) << report;
-    EXPECT_EQ(beside_tests(L"cache_app"), seen[0]);
-    for (size_t i = 1; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], seen[i]) << "argument " << i;
-    EXPECT_EQ(L"cache_app", report_value(report, "OMBRIX_ORIGINAL_ARGV0"));
-    EXPECT_EQ(test_program_directory(), report_value(report, "OMBRIX_ONEFILE_DIRECTORY"));
-    EXPECT_EQ(test_program_directory(), report_value(report, "cwd"));
-}
-
-TEST(cache, stale_run_variables_are_not_handed_to_the_application) {
-    cache_folder_run run;
-    process_result r = run.start(L"cache_app", {{L"OMBRIX_ONEFILE_PARENT", std::to_wstring(GetCurrentProcessId())},
-                                                {L"OMBRIX_ONEFILE_RANDOM", L"inheritedXX"},
-                                                {L"OMBRIX_ONEFILE_TIME_US", L"123456"},
-                                                {L"OMBRIX_ONEFILE_START", L"1"}});
-    ASSERT_EQ(0u, r.exit_code) << describe(r);
-    std::string report = read_file(run.report_path);
-    for (const char* key : {"OMBRIX_ONEFILE_PARENT", "OMBRIX_ONEFILE_RANDOM", "OMBRIX_ONEFILE_TIME_US",
-                            "OMBRIX_ONEFILE_START"})
-        EXPECT_EQ(L"", report_value(report, key)) << key;
-}
-
-TEST(cache, nested_start_from_the_application_runs_from_the_same_folder) {
-    cache_folder_run run;
-    std::wstring nested_report = run.report_path + L".nested";
-    process_result r = run.start(L"cache_app", {{L"TESTAPP_NESTED", L"1"}, {L"TESTAPP_NESTED_REPORT", nested_report}});
-    ASSERT_EQ(0u, r.exit_code) << describe(r);
-    std::string outer = read_file(run.report_path), nested = read_file(nested_report);
-    DeleteFileW(nested_report.c_str());
-    EXPECT_EQ(report_value(outer, "module"), report_value(nested, "module"));
-    EXPECT_NE(report_value(outer, "pid"), report_value(nested, "pid"));
-    EXPECT_EQ(1u, names_in(run.base()).size());
-}
-
-TEST(cache, failures_end_with_exit_code_2_and_nothing_at_the_final_path) {
-    struct row {
-        const char* what;
-        const wchar_t* launcher;
-        bool unusable_temp;  // TEMP names a file, so no folder can be made below it
-        const char* out;     // regex
-        const char* err;     // regex
-    } const rows[] = {
-        {"damaged payload", L"cache_cut", false, "Error, couldn't decode attached data\\.\r\n", ""},
-        {"no folder can be made", L"cache_app", true, "",
-         "Error, failed to open '.*\\\\not_a_folder\\\\ombrix_cache\\\\cache_app\\\\[0-9a-f]{16}\\.new-[^'\\\\]+"
-         "\\\\testapp\\.dll' for writing\\.\r\n"},
-    };
-    for (const row& c : rows) {
-        cache_folder_run run;
-        std::map<std::wstring, std::wstring> variables;
-        if (c.unusable_temp) {
-            std::wstring blocker = run.temp + L"\\not_a_folder";
-            ASSERT_TRUE(write_file(blocker, "x"));
-            variables = {{L"TMP", blocker}, {L"TEMP", blocker}};
-        }
-        // A second start meets what the first left and fails the same way;
-        // what failed starts leave does not pile up.
-        for (int start = 0; start < 2; ++start) {
-            process_result r = run.start(c.launcher, variables);
-            EXPECT_EQ(2u, r.exit_code) << c.what << "\n" << describe(r);
-            EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << c.what << "\n" << describe(r);
-            EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << c.what << "\n" << describe(r);
-            std::set<std::wstring> left = names_in(run.base());
-            EXPECT_LE(left.size(), 1u) << c.what;
-            for (const std::wstring& name : left)
-                EXPECT_TRUE(std::regex_match(to_utf8(name), std::regex("[0-9a-f]{16}\\.new-.+"))) << to_utf8(name);
-        }
     }
 }
 

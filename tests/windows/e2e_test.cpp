@@ -73,39 +73,6 @@ struct run_folder {
 
 }  // namespace
 
-TEST(e2e, exit_codes_pass_through_unchanged) {
-    const wchar_t* codes[] = {L"0", L"1", L"2", L"3", L"255", L"-1", L"0xC0000005"};
-    DWORD expected[] = {0, 1, 2, 3, 255, 0xFFFFFFFF, 0xC0000005};
-    for (size_t i = 0; i < sizeof codes / sizeof codes[0]; ++i) {
-        run_folder folder;
-        process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
-        o.environment[L"TESTAPP_EXIT"] = codes[i];
-        process_result r = run_process(o);
-        EXPECT_EQ(expected[i], r.exit_code) << describe(r);
-        EXPECT_TRUE(list_folder(folder.temp).empty()) << "leftovers after exit code " << to_utf8(codes[i]);
-    }
-}
-
-TEST(e2e, arguments_and_handoff_variables_reach_the_application) {
-    run_folder folder;
-    std::vector<std::wstring> arguments = {
-        L"e2e_app", L"plain", L"two words", L"tab\there", L"quote\"inside", L"back\\slash",
-        L"end\\", L"end space\\", L"\\\"lead", L"", L"\x00e9t\x00e9 \x4e2d\x6587", L"*.txt", L"last",
-    };
-    process_options o = folder.options(quote_command_line(arguments));
-    o.current_directory = test_program_directory();
-    process_result r = run_process(o);
-    ASSERT_EQ(0u, r.exit_code) << describe(r);
-    report seen = parse_report(read_file(folder.report_path));
-    ASSERT_EQ(arguments.size(), seen.argv.size());
-    EXPECT_EQ(launcher(L"e2e_app"), seen.argv[0]);
-    for (size_t i = 1; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], seen.argv[i]) << "argument " << i;
-    EXPECT_EQ(L"e2e_app", seen.values["OMBRIX_ORIGINAL_ARGV0"]);
-    EXPECT_EQ(test_program_directory(), seen.values["OMBRIX_ONEFILE_DIRECTORY"]);
-    EXPECT_EQ(test_program_directory(), seen.values["cwd"]);
-    EXPECT_EQ(L"", seen.values["OMBRIX_ONEFILE_START"]);
-}
-
 TEST(e2e, extraction_folder_is_named_filled_and_removed) {
     run_folder folder;
     process_result r = run_process(folder.options(quote_command_line({launcher(L"e2e_app")})));
@@ -144,86 +111,6 @@ TEST(e2e, extraction_folder_is_named_filled_and_removed) {
     EXPECT_TRUE(list_folder(folder.temp).empty()) << "the extraction folder outlived the run";
 }
 
-TEST(e2e, stale_parent_variables_give_a_normal_parent) {
-    STARTUPINFOW startup = {sizeof startup};
-    PROCESS_INFORMATION ended = {};
-    std::wstring holder = quote_command_line({test_program_directory() + L"\\file_holder.exe"});
-    ASSERT_TRUE(CreateProcessW(nullptr, &holder[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &ended));
-    WaitForSingleObject(ended.hProcess, INFINITE);
-    CloseHandle(ended.hThread);
-    CloseHandle(ended.hProcess);
-    std::wstring stale[] = {std::to_wstring(ended.dwProcessId), std::to_wstring(GetCurrentProcessId()), L"12a4",
-                            L"99999999999", L" "};
-    for (const std::wstring& value : stale) {
-        run_folder folder;
-        process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
-        o.environment[L"OMBRIX_ONEFILE_PARENT"] = value;
-        o.environment[L"OMBRIX_ONEFILE_RANDOM"] = L"inheritedXX";
-        o.environment[L"OMBRIX_ONEFILE_START"] = L"1";
-        process_result r = run_process(o);
-        ASSERT_EQ(0u, r.exit_code) << to_utf8(value) << "\n" << describe(r);
-        report seen = parse_report(read_file(folder.report_path));
-        EXPECT_NE(value, seen.values["OMBRIX_ONEFILE_PARENT"]);
-        EXPECT_NE(L"inheritedXX", seen.values["OMBRIX_ONEFILE_RANDOM"]);
-        EXPECT_EQ(L"", seen.values["OMBRIX_ONEFILE_START"]);
-        EXPECT_EQ(6u, seen.files.size()) << "a parent unpacks everything";
-    }
-}
-
-TEST(e2e, nested_launch_joins_the_running_parent_and_unpacks_nothing) {
-    run_folder folder;
-    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
-    std::wstring nested_report = folder.report_path + L".nested";
-    o.environment[L"TESTAPP_NESTED"] = L"1";
-    o.environment[L"TESTAPP_NESTED_REPORT"] = nested_report;
-    process_result r = run_process(o);
-    ASSERT_EQ(0u, r.exit_code) << describe(r);
-    report outer = parse_report(read_file(folder.report_path));
-    report nested = parse_report(read_file(nested_report));
-    DeleteFileW(nested_report.c_str());
-    EXPECT_EQ(outer.values["module"], nested.values["module"]);
-    EXPECT_EQ(outer.values["OMBRIX_ONEFILE_PARENT"], nested.values["OMBRIX_ONEFILE_PARENT"]);
-    ASSERT_EQ(2u, nested.argv.size());
-    EXPECT_EQ(L"nested", nested.argv[1]);
-    EXPECT_TRUE(list_folder(folder.temp).empty());
-}
-
-TEST(e2e, redirected_output_reaches_the_redirection) {
-    run_folder folder;
-    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
-    o.environment[L"TESTAPP_STDOUT"] = L"hello from the application";
-    process_result r = run_process(o);
-    EXPECT_EQ(0u, r.exit_code);
-    EXPECT_EQ("hello from the application", r.out);
-    EXPECT_EQ("", r.err);
-}
-
-TEST(e2e, failures_report_their_line_on_their_stream_with_exit_code_2) {
-    struct row {
-        const wchar_t* launcher;
-        const char* out;  // regex
-        const char* err;  // regex
-        // A failure runs no clean-up: what was written stays on disk.
-        bool leaves_folder;
-    } rows[] = {
-        {L"bad_magic", "Error, couldn't find attached data header\\.\r\n", "", false},
-        {L"cut_short", "Error, couldn't decode attached data\\.\r\n", "", true},
-        {L"no_entries", "Error, couldn't decode attached data\\.\r\n", "", false},
-        {L"long_name", "Error, couldn't decode attached data\\.\r\n", "", true},
-        {L"no_run_code", "Error, DLL entry point not found\\.\r\n", "", false},
-        {L"not_a_dll", "", "Error, load DLL\\. \\(\\[Error 193\\] [^\r\n]+\\)\r\n", false},
-        {L"file_blocks_folder", "", "Error, failed to open '[^']*\\\\blocker\\\\x\\.txt' for writing\\.\r\n", true},
-    };
-    for (const row& c : rows) {
-        run_folder folder;
-        process_result r = run_process(folder.options(quote_command_line({launcher(c.launcher)})));
-        EXPECT_EQ(2u, r.exit_code) << to_utf8(c.launcher) << "\n" << describe(r);
-        EXPECT_TRUE(std::regex_match(r.out, std::regex(c.out))) << to_utf8(c.launcher) << "\n" << describe(r);
-        EXPECT_TRUE(std::regex_match(r.err, std::regex(c.err))) << to_utf8(c.launcher) << "\n" << describe(r);
-        EXPECT_EQ(c.leaves_folder, !list_folder(folder.temp, L"onefile_*").empty()) << to_utf8(c.launcher);
-    }
-}
-
 // Starts e2e_app with TMP and TEMP naming a file, so no folder can be made
 // where it unpacks.
 static process_result run_with_a_file_as_temp(run_folder& folder, const std::wstring& file_name) {
@@ -233,33 +120,6 @@ static process_result run_with_a_file_as_temp(run_folder& folder, const std::wst
     o.environment[L"TMP"] = blocker;
     o.environment[L"TEMP"] = blocker;
     return run_process(o);
-}
-
-TEST(e2e, unusable_temp_folder_reports_the_folder_it_could_not_fill) {
-    run_folder folder;
-    process_result r = run_with_a_file_as_temp(folder, L"not_a_folder");
-    EXPECT_EQ(2u, r.exit_code) << describe(r);
-    EXPECT_TRUE(std::regex_match(r.err, std::regex("Error, failed to open '.*\\\\not_a_folder\\\\onefile_[^']*\\\\testapp\\.dll' for writing\\.\r\n")))
-        << describe(r);
-    EXPECT_EQ("", r.out);
-}
-
-TEST(e2e, without_standard_handles_a_failure_still_ends_with_exit_code_2) {
-    run_folder folder;
-    process_options o = folder.options(quote_command_line({launcher(L"no_run_code")}));
-    o.no_standard_handles = true;
-    process_result r = run_process(o);
-    EXPECT_EQ(2u, r.exit_code) << describe(r);
-    EXPECT_EQ("", r.out + r.err);
-}
-
-TEST(e2e, crashing_application_hands_its_exception_code_to_the_parent) {
-    run_folder folder;
-    process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
-    o.environment[L"TESTAPP_CRASH"] = L"1";
-    process_result r = run_process(o);
-    EXPECT_EQ(0xC0000005u, r.exit_code) << describe(r);
-    EXPECT_TRUE(list_folder(folder.temp).empty());
 }
 
 TEST(e2e, busy_folder_is_retried_then_removed_or_left_behind) {
@@ -313,33 +173,3 @@ TEST(e2e, report_marks_path_characters_the_code_page_lacks) {
     EXPECT_EQ(std::string::npos, r.err.find("\\not_a_folder_" + narrow(lacking, 0) + "\\")) << describe(r);
 }
 
-// CreateProcessW takes a command line of at most 32767 units, its
-// terminator included. The child's line (the full executable path, then the
-// arguments) is made one unit short of that, and exactly that long, while
-// the launcher itself is started under a short name. Wine differs: it starts
-// a process with a line of 32767 units and more, where Windows refuses it
-// (error 87), so here only the launcher's own rule shows at the boundary.
-TEST(e2e, child_command_line_at_the_platform_limit) {
-    const DWORD fail_fast_code = 0xC0000409;
-    std::wstring full = quote_command_line({launcher(L"e2e_app")});
-    struct row {
-        size_t child_line_units;
-        DWORD exit_code;
-    } rows[] = {{32766, 5}, {32767, fail_fast_code}};
-    for (const row& c : rows) {
-        run_folder folder;
-        std::wstring argument(c.child_line_units - full.size() - 1, L'x');
-        process_options o = folder.options(L"e2e_app " + argument);
-        o.current_directory = test_program_directory();
-        o.environment[L"TESTAPP_EXIT"] = L"5";
-        process_result r = run_process(o);
-        EXPECT_EQ(c.exit_code, r.exit_code) << c.child_line_units << "\n" << describe(r).substr(0, 400);
-        if (c.exit_code == fail_fast_code) {
-            EXPECT_EQ("", r.out + r.err) << c.child_line_units;
-            continue;
-        }
-        report seen = parse_report(read_file(folder.report_path));
-        ASSERT_EQ(2u, seen.argv.size()) << c.child_line_units;
-        EXPECT_EQ(argument, seen.argv[1]) << c.child_line_units;
-    }
-}

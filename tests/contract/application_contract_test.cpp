@@ -1,0 +1,337 @@
+// The application contract (docs/application.md), tested once for both
+// launch modes: the default mode (e2e_app.exe: a parent unpacks, the child
+// runs the application) and the cached mode (cache_app.exe, packed with
+// --cache: one process runs it from the kept folder). Each table has a mode
+// column where the modes differ, and a Wine column where Wine differs from
+// Windows; the Windows expectation is the one the row states. Everything
+// particular to one mode's folders stays in e2e_test.cpp and cache_test.cpp.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "launch_support.h"
+#include "report_lines.h"
+
+namespace {
+
+enum launch_mode { default_mode, cached_mode };
+const launch_mode both_modes[] = {default_mode, cached_mode};
+
+const char* mode_name(launch_mode mode) { return mode == default_mode ? "default mode" : "cached mode"; }
+
+// The launcher of the test application packed in each mode.
+const wchar_t* app_launcher(launch_mode mode) { return mode == default_mode ? L"e2e_app" : L"cache_app"; }
+
+// A start in a TMP of its own. The cached launchers unpack below
+// <TMP>\ombrix_cache\cache_app, so nothing of one run meets another.
+struct mode_run : run_folder {
+    launch_mode mode;
+    explicit mode_run(launch_mode m) : run_folder(make_temp_folder(L"ombrix_contract")), mode(m) {}
+    std::wstring kept_base() const { return temp + L"\\ombrix_cache\\cache_app"; }
+    process_options start(const wchar_t* launcher = nullptr) const {
+        return options(beside_tests(launcher != nullptr ? launcher : app_launcher(mode)));
+    }
+};
+
+// The arguments in a test application report, in order.
+std::vector<std::wstring> report_arguments(const std::string& report) {
+    std::vector<std::wstring> arguments;
+    for (size_t at = report.find("argv="); at != std::string::npos; at = report.find("\nargv=", at + 1))
+        arguments.push_back(report_value(report.substr(report[at] == '\n' ? at + 1 : at), "argv"));
+    return arguments;
+}
+
+size_t report_file_count(const std::string& report) {
+    size_t count = 0;
+    for (size_t at = report.find("file="); at != std::string::npos; at = report.find("\nfile=", at + 1)) ++count;
+    return count;
+}
+
+// What the default mode's parent leaves in TMP after a run: nothing.
+void expect_nothing_left(const mode_run& run, const std::string& what) {
+    if (run.mode == default_mode) EXPECT_TRUE(list_folder(run.temp).empty()) << what << ": leftovers in TMP";
+}
+
+}  // namespace
+
+TEST(application_contract, exit_codes_pass_through_unchanged) {
+    struct row {
+        const wchar_t* exit;  // TESTAPP_EXIT
+        bool crash;
+        DWORD expected;  // both modes
+    } const rows[] = {
+        {L"0", false, 0},           {L"1", false, 1},
+        {L"2", false, 2},           {L"3", false, 3},
+        {L"255", false, 255},       {L"-1", false, 0xFFFFFFFF},
+        {L"0xC0000005", false, 0xC0000005},
+        {L"", true, 0xC0000005},  // the exception code of a crash
+    };
+    for (launch_mode mode : both_modes) {
+        for (const row& c : rows) {
+            mode_run run(mode);
+            process_options o = run.start();
+            o.environment[L"TESTAPP_EXIT"] = c.exit;
+            if (c.crash) o.environment[L"TESTAPP_CRASH"] = L"1";
+            process_result r = run_process(o);
+            std::string what = std::string(mode_name(mode)) + ", exit " + to_utf8(c.exit) + (c.crash ? " crash" : "");
+            EXPECT_EQ(c.expected, r.exit_code) << what << "\n" << describe(r);
+            expect_nothing_left(run, what);
+        }
+    }
+}
+
+TEST(application_contract, arguments_reach_the_application_exactly_as_given) {
+    for (launch_mode mode : both_modes) {
+        mode_run run(mode);
+        std::vector<std::wstring> arguments = {
+            app_launcher(mode), L"plain", L"two words", L"tab\there", L"quote\"inside", L"back\\slash",
+            L"end\\", L"end space\\", L"\\\"lead", L"", L"\x00e9t\x00e9 \x4e2d\x6587", L"*.txt", L"last",
+        };
+        process_options o = run.start();
+        o.command_line = quote_command_line(arguments);
+        o.current_directory = test_program_directory();
+        process_result r = run_process(o);
+        ASSERT_EQ(0u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
+        std::string report = read_file(run.report_path);
+        std::vector<std::wstring> seen = report_arguments(report);
+        ASSERT_EQ(arguments.size(), seen.size()) << mode_name(mode) << "\n" << report;
+        EXPECT_EQ(beside_tests(app_launcher(mode)), seen[0]) << mode_name(mode);
+        for (size_t i = 1; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], seen[i]) << mode_name(mode) << " " << i;
+        EXPECT_EQ(test_program_directory(), report_value(report, "cwd")) << mode_name(mode);
+        expect_nothing_left(run, mode_name(mode));
+    }
+}
+
+// The hand-off variables, for a start with a clean environment and for one
+// that inherited a run's values from elsewhere (a stale parent id, the
+// random and time parts of another run's folder).
+TEST(application_contract, handoff_variables_are_the_launchers_own) {
+    enum expectation {
+        absent,
+        as_typed,           // OMBRIX_ORIGINAL_ARGV0: the first argument as given
+        launcher_folder,    // the folder of the launcher executable
+        the_parents_id,     // a live process other than the application's, not the inherited value
+        fresh_random,       // eleven characters, not the inherited value
+        fresh_time_us,      // six digits, not the inherited value
+    };
+    struct row {
+        const char* variable;
+        expectation in_default_mode;
+        expectation in_cached_mode;
+    } const rows[] = {
+        {"OMBRIX_ONEFILE_DIRECTORY", launcher_folder, launcher_folder},
+        {"OMBRIX_ORIGINAL_ARGV0", as_typed, as_typed},
+        {"OMBRIX_ONEFILE_PARENT", the_parents_id, absent},
+        {"OMBRIX_ONEFILE_TIME_US", fresh_time_us, absent},
+        {"OMBRIX_ONEFILE_RANDOM", fresh_random, absent},
+        {"OMBRIX_ONEFILE_START", absent, absent},  // the default template has no {TIME}
+    };
+    const std::wstring inherited_random = L"inheritedXX", inherited_time_us = L"123456";
+    STARTUPINFOW startup = {sizeof startup};
+    PROCESS_INFORMATION ended = {};
+    std::wstring holder = quote_command_line({test_program_directory() + L"\\file_holder.exe"});
+    ASSERT_TRUE(CreateProcessW(nullptr, &holder[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &ended));
+    WaitForSingleObject(ended.hProcess, INFINITE);
+    CloseHandle(ended.hThread);
+    CloseHandle(ended.hProcess);
+    // None, then parent ids that name no parent of this launcher: a process
+    // that has ended, one of another executable, and texts that are no id.
+    const std::wstring inherited_parents[] = {L"", std::to_wstring(ended.dwProcessId),
+                                              std::to_wstring(GetCurrentProcessId()), L"12a4", L"99999999999", L" "};
+    for (launch_mode mode : both_modes) {
+        for (const std::wstring& inherited : inherited_parents) {
+            mode_run run(mode);
+            process_options o = run.start();
+            o.command_line = app_launcher(mode);
+            o.current_directory = test_program_directory();
+            if (!inherited.empty()) {
+                o.environment[L"OMBRIX_ONEFILE_PARENT"] = inherited;
+                o.environment[L"OMBRIX_ONEFILE_RANDOM"] = inherited_random;
+                o.environment[L"OMBRIX_ONEFILE_TIME_US"] = inherited_time_us;
+                o.environment[L"OMBRIX_ONEFILE_START"] = L"1";
+            }
+            process_result r = run_process(o);
+            std::string what = std::string(mode_name(mode)) + ", inherited parent '" + to_utf8(inherited) + "'";
+            ASSERT_EQ(0u, r.exit_code) << what << "\n" << describe(r);
+            std::string report = read_file(run.report_path);
+            for (const row& c : rows) {
+                std::wstring value = report_value(report, c.variable);
+                std::string where = what + ", " + c.variable + "=" + to_utf8(value);
+                switch (mode == default_mode ? c.in_default_mode : c.in_cached_mode) {
+                    case absent: EXPECT_EQ(L"", value) << where; break;
+                    case as_typed: EXPECT_EQ(app_launcher(mode), value) << where; break;
+                    case launcher_folder: EXPECT_EQ(test_program_directory(), value) << where; break;
+                    case the_parents_id:
+                        EXPECT_NE(L"", value) << where;
+                        EXPECT_NE(inherited, value) << where;
+                        EXPECT_NE(report_value(report, "pid"), value) << where << ": the application runs in the child";
+                        break;
+                    case fresh_random:
+                        EXPECT_EQ(11u, value.size()) << where;
+                        EXPECT_NE(inherited_random, value) << where;
+                        break;
+                    case fresh_time_us:
+                        EXPECT_EQ(6u, value.size()) << where;
+                        if (!inherited.empty()) EXPECT_NE(inherited_time_us, value) << where;
+                        break;
+                }
+            }
+            // A parent unpacks everything, whatever it inherited; the kept
+            // folder holds the stamp besides.
+            EXPECT_EQ(mode == default_mode ? 6u : 7u, report_file_count(report)) << what << "\n" << report;
+            expect_nothing_left(run, what);
+        }
+    }
+}
+
+TEST(application_contract, a_start_from_the_application_runs_from_the_same_folder) {
+    for (launch_mode mode : both_modes) {
+        mode_run run(mode);
+        std::wstring nested_report = run.report_path + L".nested";
+        process_options o = run.start();
+        o.environment[L"TESTAPP_NESTED"] = L"1";
+        o.environment[L"TESTAPP_NESTED_REPORT"] = nested_report;
+        process_result r = run_process(o);
+        ASSERT_EQ(0u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
+        std::string outer = read_file(run.report_path), nested = read_file(nested_report);
+        DeleteFileW(nested_report.c_str());
+        EXPECT_EQ(report_value(outer, "module"), report_value(nested, "module")) << mode_name(mode);
+        EXPECT_NE(report_value(outer, "pid"), report_value(nested, "pid")) << mode_name(mode);
+        std::vector<std::wstring> arguments = report_arguments(nested);
+        ASSERT_EQ(2u, arguments.size()) << mode_name(mode);
+        EXPECT_EQ(L"nested", arguments[1]) << mode_name(mode);
+        if (mode == default_mode) {
+            // It joined the running parent: no second unpacking.
+            EXPECT_EQ(report_value(outer, "OMBRIX_ONEFILE_PARENT"), report_value(nested, "OMBRIX_ONEFILE_PARENT"));
+        } else {
+            EXPECT_EQ(1u, list_folder(run.kept_base()).size()) << "one kept folder";
+        }
+        expect_nothing_left(run, mode_name(mode));
+    }
+}
+
+TEST(application_contract, the_applications_output_reaches_the_redirection) {
+    for (launch_mode mode : both_modes) {
+        mode_run run(mode);
+        process_options o = run.start();
+        o.environment[L"TESTAPP_STDOUT"] = L"hello from the application";
+        process_result r = run_process(o);
+        EXPECT_EQ(0u, r.exit_code) << mode_name(mode);
+        EXPECT_EQ("hello from the application", r.out) << mode_name(mode);
+        EXPECT_EQ("", r.err) << mode_name(mode);
+    }
+}
+
+// CreateProcessW takes a command line of at most 32767 units, its
+// terminator included. The default mode's child gets the full executable
+// path and the arguments on its line; the line is made one unit short of
+// that limit, and exactly that long, while the launcher itself is started
+// under a short name. The cached mode starts no child: the application gets
+// the argument either way.
+TEST(application_contract, an_argument_as_long_as_the_childs_command_line_allows) {
+    const DWORD fail_fast_code = 0xC0000409;
+    struct row {
+        size_t child_line_units;  // of the default mode's child
+        DWORD in_default_mode;
+        DWORD in_cached_mode;
+        // Wine differs: it starts a process with a line of 32767 units and
+        // more, where Windows refuses it (error 87); the launcher's own rule
+        // comes first, so the expectation is the same.
+        const char* under_wine;
+    } const rows[] = {
+        {32766, 5, 5, nullptr},
+        {32767, fail_fast_code, 5, "would start the child; the launcher aborts before it asks"},
+    };
+    for (launch_mode mode : both_modes) {
+        std::wstring full = quote_command_line({beside_tests(app_launcher(mode))});
+        for (const row& c : rows) {
+            mode_run run(mode);
+            std::wstring argument(c.child_line_units - full.size() - 1, L'x');
+            process_options o = run.start();
+            o.command_line = std::wstring(app_launcher(mode)) + L" " + argument;
+            o.current_directory = test_program_directory();
+            o.environment[L"TESTAPP_EXIT"] = L"5";
+            process_result r = run_process(o);
+            DWORD expected = mode == default_mode ? c.in_default_mode : c.in_cached_mode;
+            std::string what = std::string(mode_name(mode)) + ", " + std::to_string(c.child_line_units);
+            if (c.under_wine != nullptr && running_under_wine())
+                what += " (under Wine, which " + std::string(c.under_wine) + ")";
+            EXPECT_EQ(expected, r.exit_code) << what << "\n" << describe(r).substr(0, 400);
+            if (expected == fail_fast_code) {
+                EXPECT_EQ("", r.out + r.err) << what;
+                continue;
+            }
+            std::vector<std::wstring> arguments = report_arguments(read_file(run.report_path));
+            ASSERT_EQ(2u, arguments.size()) << what;
+            EXPECT_EQ(argument, arguments[1]) << what;
+        }
+    }
+}
+
+// Failures: the report's line on its stream, nothing on the other, exit
+// code 2. No failure runs a clean-up: in the default mode what was written
+// stays; in the cached mode nothing is left at the kept folder's path, at
+// most one stamped folder beside it, which a second start that fails the
+// same way replaces rather than adds to.
+TEST(application_contract, failures_report_their_line_on_their_stream_with_exit_code_2) {
+    struct row {
+        launch_mode mode;
+        const wchar_t* launcher;
+        bool unusable_temp;  // TMP and TEMP name a file, so no folder can be made below them
+        report line;
+        const char* detail;    // regex, for a report with a detail
+        bool leaves_folder;  // default mode: a run folder stays
+    } const rows[] = {
+        {default_mode, L"bad_magic", false, report_no_payload, "", false},
+        {default_mode, L"cut_short", false, report_damaged_payload, "", true},
+        {default_mode, L"no_entries", false, report_damaged_payload, "", false},
+        {default_mode, L"long_name", false, report_damaged_payload, "", true},
+        {default_mode, L"no_run_code", false, report_no_entry_point, "", false},
+        {default_mode, L"not_a_dll", false, report_load_failed, "193\\] [^\r\n]+", false},
+        {default_mode, L"file_blocks_folder", false, report_open_failed, "[^']*\\\\blocker\\\\x\\.txt", true},
+        {default_mode, L"e2e_app", true, report_open_failed,
+         ".*\\\\not_a_folder\\\\onefile_[^']*\\\\testapp\\.dll", false},
+        {cached_mode, L"cache_cut", false, report_damaged_payload, "", false},
+        {cached_mode, L"cache_app", true, report_open_failed,
+         ".*\\\\not_a_folder\\\\ombrix_cache\\\\cache_app\\\\[0-9a-f]{16}\\.new-[^'\\\\]+\\\\testapp\\.dll", false},
+    };
+    for (const row& c : rows) {
+        mode_run run(c.mode);
+        process_options o = run.start(c.launcher);
+        if (c.unusable_temp) {
+            std::wstring blocker = run.temp + L"\\not_a_folder";
+            ASSERT_TRUE(write_file(blocker, "x"));
+            o.environment[L"TMP"] = blocker;
+            o.environment[L"TEMP"] = blocker;
+        }
+        for (int start = 0; start < (c.mode == cached_mode ? 2 : 1); ++start) {
+            process_result r = run_process(o);
+            std::string what = std::string(mode_name(c.mode)) + ", " + to_utf8(c.launcher) +
+                               (c.unusable_temp ? " with a file as TEMP" : "") + ", start " + std::to_string(start);
+            EXPECT_EQ(2u, r.exit_code) << what << "\n" << describe(r);
+            EXPECT_TRUE(wrote_report(r, c.line, c.detail)) << what << "\n" << describe(r);
+            if (c.mode == default_mode) {
+                EXPECT_EQ(c.leaves_folder, !list_folder(run.temp, L"onefile_*").empty()) << what;
+                continue;
+            }
+            std::vector<std::wstring> left = list_folder(run.kept_base());
+            EXPECT_LE(left.size(), 1u) << what;
+            for (const std::wstring& name : left)
+                EXPECT_TRUE(std::regex_match(to_utf8(name), std::regex("[0-9a-f]{16}\\.new-.+"))) << to_utf8(name);
+        }
+    }
+}
+
+TEST(application_contract, without_standard_handles_a_failure_still_ends_with_exit_code_2) {
+    for (launch_mode mode : both_modes) {
+        mode_run run(mode);
+        process_options o = run.start(mode == default_mode ? L"no_run_code" : L"cache_cut");
+        o.no_standard_handles = true;
+        process_result r = run_process(o);
+        EXPECT_EQ(2u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
+        EXPECT_EQ("", r.out + r.err) << mode_name(mode);
+    }
+}
