@@ -27,7 +27,10 @@ bool payload_has_frame_header(const unsigned char* payload, uint64_t size) {
 
 bool payload_has_trailer(const unsigned char* payload, uint64_t size) {
     if (size < payload_magic_size + payload_trailer_size) return false;
-    const unsigned char* trailer = payload + size - payload_trailer_size;
+    return payload_trailer_fits(payload + size - payload_trailer_size, size);
+}
+
+bool payload_trailer_fits(const unsigned char* trailer, uint64_t size) {
     return trailer[0] == 0 && get_u64(trailer + 1) == size - u64_size;
 }
 

@@ -51,6 +51,10 @@ bool payload_has_frame_header(const unsigned char* payload, uint64_t size);
 // count of the bytes before the count, and magic and trailer both fit.
 bool payload_has_trailer(const unsigned char* payload, uint64_t size);
 
+// True when trailer, the last payload_trailer_size bytes of a payload of
+// size bytes, is the zero byte and the count of the bytes before the count.
+bool payload_trailer_fits(const unsigned char* trailer, uint64_t size);
+
 // The frame's size in a payload of size bytes that has magic and trailer.
 uint64_t payload_frame_size(uint64_t size);
 

@@ -32,11 +32,14 @@ stream_read_result stream_reader_read(stream_reader* reader, void* destination, 
             buffer->pos += k;
             continue;
         }
+        if (reader->input.pos >= reader->input.size && reader->refill != nullptr)
+            reader->refill(reader->refill_context, &reader->input);
         if (reader->input.pos >= reader->input.size && !reader->output_may_be_held) return stream_read_truncated;
         buffer->pos = 0;
         buffer->size = decode_buffer_size;
         size_t result = ZSTD_decompressStream(reader->context, buffer, &reader->input);
         reader->output_may_be_held = buffer->pos == decode_buffer_size;
+        reader->frame_ended = result == 0;
         if (ZSTD_isError(result)) {
             buffer->size = 0;
             buffer->pos = 0;

@@ -22,6 +22,14 @@ struct stream_reader {
     // hold output although all input is consumed, until a call that
     // doesn't fill it.
     bool output_may_be_held;
+    // The last decoder call ended the frame.
+    bool frame_ended;
+    // When set (after opening), called whenever all input is consumed, to
+    // point input at the next piece of the frame; it leaves input empty at
+    // the frame's end. A host tool reads a payload file through it in
+    // pieces; the launcher, whose payload is in its own image, sets none.
+    void (*refill)(void* context, ZSTD_inBuffer* input);
+    void* refill_context;
 };
 
 enum stream_read_result {
@@ -30,7 +38,8 @@ enum stream_read_result {
     // bytes, a dictionary, no memory for the window, or a read past the end
     // of the frame (the payload trailer is then taken for a new frame).
     stream_read_decode_error,
-    // The input ran out before the frame was complete.
+    // The input ran out before the frame was complete, or the frame ended
+    // (frame_ended tells which).
     stream_read_truncated,
 };
 

@@ -136,6 +136,41 @@ TEST(image_writer, writes_the_stub_around_the_payload_and_the_resources_after_it
     EXPECT_EQ(write_image(stub, payload, image_constants()), file) << "the same inputs give the same bytes";
 }
 
+// The far kit's stub begins its payload some 26 MB below 2 GiB: the room
+// it leaves is exactly what keeps the image below the limit.
+TEST(image_writer, the_largest_payload_keeps_the_image_below_2_gib) {
+    stub_image stub;
+    std::string why;
+    ASSERT_TRUE(read_stub_image(std::string(FIXTURE_FAR_KIT) + "/gui.stub", &stub, &why)) << why;
+    const uint64_t room = image_payload_room(stub, resource_section(sample_resources(), 0).size());
+    ASSERT_GT(room, 1u << 20);
+    ASSERT_LT(room, 64u << 20);
+    for (uint64_t length : {room, room + 1}) {
+        scratch_dir dir;
+        const std::string path = dir.path + "/app.exe";
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT, 0644);
+        const char last = 'p';
+        ASSERT_TRUE(write_at(fd, image_payload_offset(stub) + length - 1, &last, 1));
+        image_constants constants;
+        constants.payload_length = length;
+        testing::internal::CaptureStderr();
+        const bool written = finish_image(fd, stub, constants, sample_resources());
+        const std::string reported = testing::internal::GetCapturedStderr();
+        close(fd);
+        if (length > room) {
+            EXPECT_FALSE(written);
+            EXPECT_NE(reported.find("does not fit"), std::string::npos) << reported;
+            continue;
+        }
+        ASSERT_TRUE(written) << reported;
+        pe_image image;
+        const std::string file = file_bytes(path);
+        ASSERT_EQ(parse_pe_image(view_of(file), &image, &why), pe_parsed) << why;
+        EXPECT_LT(uint64_t(image.size_of_image), image_size_limit);
+        EXPECT_EQ(uint64_t(image.size_of_image) + image.section_alignment, image_size_limit) << "room to spare";
+    }
+}
+
 TEST(image_writer, the_version_record_reads_back_as_written) {
     const std::string bytes = version_resource(sample_texts());
     version_record record;

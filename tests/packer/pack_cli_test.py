@@ -74,7 +74,7 @@ def pseudo_random(size, seed):
 
 
 class tools:
-    packer = zstd = make_payload = fixtures = not_pe = work = kit = mingw_cxx = None
+    packer = zstd = make_payload = fixtures = not_pe = work = kit = far_kit = mingw_cxx = None
 
 
 def run_packer(args, prefix=(), stderr=subprocess.PIPE):
@@ -893,6 +893,46 @@ def group_cli():
     check("\r" in text and "(100%)" in text and text.count("\n") == 1, "progress line on a terminal is %r" % text)
 
 
+def size_of_image(path):
+    data = read_bytes(path)
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    return struct.unpack_from("<I", data, pe + 24 + 56)[0]
+
+
+def group_limits():
+    """An executable stays below 2 GiB, the largest image Windows loads: a
+    payload given whole that is larger is refused before it is read; files
+    that compress past the room left are refused as soon as the payload
+    outgrows it, before compression ends; either way with one line that
+    names the limit and the payload's size, and nothing left behind. The far
+    kit's stub leaves a payload some 26 MB of room; 192 MiB of noise, six of
+    the compressor's jobs, outgrow it long before their end."""
+    case = tools.work
+    out_dir = fresh_dir(os.path.join(case, "out"))
+    output = os.path.join(out_dir, "app.exe")
+    env = exe_env(case)
+    huge = os.path.join(case, "huge.payload")
+    with open(huge, "wb") as f:
+        f.truncate(3 << 30)  # sparse: nothing is written, nothing need be read
+    result = subprocess.run([tools.packer, "--kit", tools.kit, "--payload", huge, "-o", output],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+    expect_refusal("a 3 GiB payload", result, ["huge.payload is 3221225472 bytes (3.0 GiB)", "below 2 GiB"])
+    check(result.stderr.count(b"\n") == 1, "a 3 GiB payload: stderr is %r" % result.stderr)
+
+    noise = os.path.join(case, "noise")
+    write(os.path.join(noise, "noise.bin"), random.Random(19).randbytes(192 << 20))
+    result, shown = run_on_terminal(["--kit", tools.far_kit, "-l", "1", "-o", output, module_path(), noise], env=env)
+    expect_refusal("files compressing past the room", result, ["grew, while it was compressed, past", "below 2 GiB"],
+                   shown)
+    check("packing:" in shown and "(100%)" not in shown, "the refusal did not come while compressing: %r" % shown)
+    check(os.listdir(out_dir) == [] and leftovers(env["TMPDIR"]) == [],
+          "refused payloads left %s" % (os.listdir(out_dir) + leftovers(env["TMPDIR"])))
+
+    result = run_packer(["--kit", tools.far_kit, "-o", output, module_path()])
+    if check(result.returncode == 0, "a payload that fits the far stub: %r" % result.stderr):
+        check(0x7E000000 < size_of_image(output) < 1 << 31, "the image's size is %#x" % size_of_image(output))
+
+
 GROUPS = {
     "format": group_format,
     "order": group_order,
@@ -905,6 +945,7 @@ GROUPS = {
     "runtime": group_runtime,
     "sources": group_sources,
     "cli": group_cli,
+    "limits": group_limits,
 }
 
 
@@ -918,12 +959,13 @@ def main():
     parser.add_argument("--not-pe", required=True)
     parser.add_argument("--work", required=True)
     parser.add_argument("--kit", required=True)
+    parser.add_argument("--far-kit", required=True)
     parser.add_argument("--mingw-cxx", required=True)
     options = parser.parse_args()
     tools.packer, tools.zstd, tools.fixtures = options.packer, options.zstd, options.fixtures
     tools.make_payload = options.make_payload
     tools.not_pe, tools.work = options.not_pe, os.path.join(options.work, options.group)
-    tools.kit, tools.mingw_cxx = options.kit, options.mingw_cxx
+    tools.kit, tools.far_kit, tools.mingw_cxx = options.kit, options.far_kit, options.mingw_cxx
     for needed in [tools.packer, tools.zstd, tools.make_payload, module_path(), os.path.join(tools.fixtures, "plain.dll"),
                    os.path.join(tools.fixtures, "naive.dll"), tools.not_pe, tools.mingw_cxx,
                    os.path.join(tools.kit, "gui.stub")]:

@@ -47,7 +47,7 @@ std::vector<pack_entry> make_entries(const scratch_dir& dir, const std::vector<s
 std::string write_payload_file(const scratch_dir& dir, const std::vector<pack_entry>& entries) {
     const std::string output = dir.path + "/payload";
     int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_TRUE(write_payload(fd, entries, {3, 1}));
+    EXPECT_EQ(write_payload(fd, entries, {3, 1}, 0), payload_written);
     close(fd);
     return output;
 }

@@ -63,7 +63,7 @@ bytes pack(const scratch_dir& dir, const std::vector<tiny_file>& files, int thre
     }
     const std::string output = dir.path + "/payload";
     int fd = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    EXPECT_TRUE(write_payload(fd, entries, {19, threads}));
+    EXPECT_EQ(write_payload(fd, entries, {19, threads}, 0), payload_written);
     close(fd);
     return read_file(output);
 }
@@ -123,7 +123,7 @@ TEST(write_payload, failure_leaves_nothing_behind) {
         output_file out;
         ASSERT_TRUE(output_open(outputs.path + "/payload", &out));
         testing::internal::CaptureStderr();
-        const bool written = write_payload(out.fd, {entry}, {3, 1});
+        const bool written = write_payload(out.fd, {entry}, {3, 1}, 0) == payload_written;
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_FALSE(written) << c.what;
         EXPECT_EQ(message.rfind("error: ", 0), 0u) << c.what << ": " << message;

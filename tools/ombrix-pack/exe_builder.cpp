@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
@@ -40,6 +41,7 @@ struct exe_plan {
     image_texts texts;
     image_extraction extraction;
     std::vector<resource_entry> resources;
+    uint64_t payload_room;  // the largest payload the image can hold
 };
 
 std::string default_internal_name(const std::string& output) {
@@ -135,7 +137,27 @@ bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs)
     icon_resources icons;
     if (!read_icon(icon_path, &icons)) return false;
     plan->resources = image_resources(icons, version_resource(plan->texts), manifest);
+    plan->payload_room = image_payload_room(plan->stub, resource_section(plan->resources, 0).size());
     return true;
+}
+
+// "2147287040 bytes (2.0 GiB)"
+std::string bytes_text(uint64_t bytes) { return std::to_string(bytes) + " bytes (" + size_text(bytes) + ")"; }
+
+// The image's limit, named in one line with what exceeds it.
+void report_too_big(const std::string& payload, uint64_t room) {
+    report_error("%s the %s an executable holds: a Windows image stays below 2 GiB", payload.c_str(),
+                 bytes_text(room).c_str());
+}
+
+// A payload given whole is measured before anything else is read.
+bool check_payload_size(const std::string& path, uint64_t room) {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_size) <= room) return true;
+    report_too_big("the payload " + printable_path(path) + " is " + bytes_text(static_cast<uint64_t>(info.st_size)) +
+                       ", more than",
+                   room);
+    return false;
 }
 
 // Every cheap check, before any compression: texts, version, extraction
@@ -185,10 +207,10 @@ bool copy_payload(const std::string& path, int fd, uint64_t offset, uint64_t* le
     return ok;
 }
 
-// The entries compressed straight into fd at offset; *length is the
-// payload's size.
-bool compress_payload(const std::vector<pack_entry>& entries, const payload_settings& compression, int fd,
-                      uint64_t offset, uint64_t* length) {
+// The entries compressed straight into fd at offset, stopped as soon as
+// the payload outgrows room; *length is the payload's size.
+bool compress_payload(const std::vector<pack_entry>& entries, const payload_settings& compression, uint64_t room,
+                      int fd, uint64_t offset, uint64_t* length) {
     if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
         report_error("cannot write the output: %s", strerror(errno));
         return false;
@@ -196,7 +218,15 @@ bool compress_payload(const std::vector<pack_entry>& entries, const payload_sett
     uint64_t total = 0;
     for (const pack_entry& entry : entries) total += entry.size;
     progress_start(total);
-    if (!write_payload(fd, entries, compression)) return false;
+    switch (write_payload(fd, entries, compression, room)) {
+        case payload_written: break;
+        case payload_write_failed: return false;
+        case payload_too_big:
+            report_too_big("the payload of " + std::to_string(entries.size()) + " files (" + size_text(total) +
+                               ") grew, while it was compressed, past",
+                           room);
+            return false;
+    }
     progress_end();
     const off_t end = lseek(fd, 0, SEEK_CUR);
     *length = static_cast<uint64_t>(end) - offset;
@@ -214,9 +244,10 @@ bool check_cache_entries(const image_extraction& extraction) {
 
 // The entries or the wrapped payload, checked and recorded as inputs;
 // the summary a cached launcher reads is counted on the way.
-bool gather_payload(const pack_options& options, payload_trust trust, std::vector<pack_entry>* entries,
-                    payload_summary* summary, pack_inputs* inputs) {
+bool gather_payload(const pack_options& options, payload_trust trust, uint64_t room,
+                    std::vector<pack_entry>* entries, payload_summary* summary, pack_inputs* inputs) {
     const std::string& payload = options.exe.payload;
+    if (!payload.empty() && !check_payload_size(payload, room)) return false;
     if (payload.empty()) {
         if (!check_module_machine(options.sources.module) || !collect_entries(options.sources, entries, inputs) ||
             !check_imported_dlls(*entries, options.strict))
@@ -238,7 +269,7 @@ bool write_exe(const pack_options& options, exe_plan* plan, const std::vector<pa
     const uint64_t offset = image_payload_offset(plan->stub);
     uint64_t length = 0;
     const bool written = options.exe.payload.empty()
-                             ? compress_payload(entries, options.compression, fd, offset, &length)
+                             ? compress_payload(entries, options.compression, plan->payload_room, fd, offset, &length)
                              : copy_payload(options.exe.payload, fd, offset, &length);
     if (!written) return false;
     if (plan->extraction.cached && !identify_payload(fd, offset, length, &plan->extraction.summary)) return false;
@@ -257,7 +288,7 @@ bool build_exe(const pack_options& options, payload_trust trust, double started)
     pack_inputs inputs;
     std::vector<pack_entry> entries;
     if (!plan_exe(options.exe, options.outputs.output, &plan, &inputs) ||
-        !gather_payload(options, trust, &entries, &plan.extraction.summary, &inputs) ||
+        !gather_payload(options, trust, plan.payload_room, &entries, &plan.extraction.summary, &inputs) ||
         !check_cache_entries(plan.extraction))
         return false;
     run_outputs outputs;

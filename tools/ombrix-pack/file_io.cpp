@@ -2,8 +2,12 @@
 
 #include <errno.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <unistd.h>
+
+#include "ombrix-pack/report.h"
+#include "ombrix-pack/utf8_text.h"
 
 bool write_at(int fd, uint64_t offset, const void* bytes, size_t n) {
     const unsigned char* p = static_cast<const unsigned char*>(bytes);
@@ -51,4 +55,16 @@ bool read_whole_file(const std::string& path, std::string* bytes, std::string* w
     if (!ok) *why = strerror(errno);
     fclose(file);
     return ok;
+}
+
+int open_temporary_file() {
+    const char* folder = getenv("TMPDIR");
+    std::string path = std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") + "/ombrix-pack-XXXXXX";
+    const int fd = mkstemp(&path[0]);
+    if (fd < 0) {
+        report_error("cannot create a temporary file in %s: %s", printable_path(path).c_str(), strerror(errno));
+        return -1;
+    }
+    unlink(path.c_str());
+    return fd;
 }

@@ -15,3 +15,8 @@ bool read_at(int fd, uint64_t offset, void* bytes, size_t n);
 // The whole of a small file (a kit file, an icon) into *bytes; false, with
 // the system's reason in *why, when it cannot be opened or read.
 bool read_whole_file(const std::string& path, std::string* bytes, std::string* why);
+
+// A new, empty file for scratch data, in $TMPDIR (else /tmp), open for
+// reading and writing, with no name: it goes with the process however that
+// ends. -1, reported, when it cannot be created.
+int open_temporary_file();

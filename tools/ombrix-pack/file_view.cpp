@@ -7,6 +7,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+bool open_fd_view(int fd, uint64_t size, file_view* view, std::string* why) {
+    *view = file_view();
+    void* mapping = size == 0 ? nullptr : mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapping == MAP_FAILED) {
+        *why = strerror(errno);
+        return false;
+    }
+    view->mapping = mapping;
+    view->bytes = {static_cast<const uint8_t*>(mapping), static_cast<size_t>(size)};
+    return true;
+}
+
 bool open_file_view(const std::string& path, file_view* view, std::string* why) {
     *view = file_view();
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -16,17 +28,9 @@ bool open_file_view(const std::string& path, file_view* view, std::string* why) 
         if (fd >= 0) close(fd);
         return false;
     }
-    const size_t size = static_cast<size_t>(info.st_size);
-    void* mapping = size == 0 ? nullptr : mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
-    const int failure = errno;
+    const bool ok = open_fd_view(fd, static_cast<uint64_t>(info.st_size), view, why);
     close(fd);
-    if (mapping == MAP_FAILED) {
-        *why = strerror(failure);
-        return false;
-    }
-    view->mapping = mapping;
-    view->bytes = {static_cast<const uint8_t*>(mapping), size};
-    return true;
+    return ok;
 }
 
 void close_file_view(file_view* view) {

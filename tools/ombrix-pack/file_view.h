@@ -17,5 +17,8 @@ struct file_view {
 // opened or mapped; nothing is left open then.
 bool open_file_view(const std::string& path, file_view* view, std::string* why);
 
+// The same for the first size bytes of an open file; fd stays open.
+bool open_fd_view(int fd, uint64_t size, file_view* view, std::string* why);
+
 // Unmaps the file; a view never opened or already closed is left alone.
 void close_file_view(file_view* view);

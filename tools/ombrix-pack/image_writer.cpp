@@ -107,6 +107,13 @@ uint64_t image_payload_offset(const stub_image& stub) {
     return stub_payload_section(stub).raw_offset + image_constants_size();
 }
 
+uint64_t image_payload_room(const stub_image& stub, size_t resources_size) {
+    const uint64_t alignment = stub.pe.section_alignment;
+    const uint64_t before = uint64_t(stub_payload_section(stub).virtual_address) + image_constants_size();
+    const uint64_t after = alignment + align_up(resources_size, alignment);
+    return before + after >= image_size_limit ? 0 : image_size_limit - after - before;
+}
+
 bool finish_image(int fd, const stub_image& stub, const image_constants& constants,
                   const std::vector<resource_entry>& resources) {
     std::string block, why;
@@ -117,6 +124,11 @@ bool finish_image(int fd, const stub_image& stub, const image_constants& constan
     const pe_section& payload = stub_payload_section(stub);
     const uint64_t payload_end = image_payload_offset(stub) + constants.payload_length;
     std::string resource_bytes = resource_section(resources, 0);
+    if (constants.payload_length > image_payload_room(stub, resource_bytes.size())) {
+        report_error("the payload of %llu bytes does not fit an image",
+                     static_cast<unsigned long long>(constants.payload_length));
+        return false;
+    }
     const image_layout layout = lay_out(stub, constants.payload_length, resource_bytes.size());
     resource_bytes = resource_section(resources, layout.resources_address);
     std::string after_payload(layout.resources_offset - payload_end, '\0');

@@ -15,12 +15,21 @@
 #include "ombrix-pack/resource_section.h"
 #include "ombrix-pack/stub_image.h"
 
+// Windows loads no image of 2 GiB or more in memory: x86-64 code reaches
+// its data through signed 32-bit displacements, and Windows' own linker and
+// loader hold every image below 2^31 bytes. The packer writes none larger.
+constexpr uint64_t image_size_limit = uint64_t(1) << 31;
+
 // The file offset of payload_bytes in every image from this stub.
 uint64_t image_payload_offset(const stub_image& stub);
 
+// The most payload bytes an image from this stub can hold beside resources
+// of resources_size bytes, the image staying below image_size_limit.
+uint64_t image_payload_room(const stub_image& stub, size_t resources_size);
+
 // Needs fd open for reading and writing, holding the payload's
-// constants.payload_length bytes at image_payload_offset(stub) and nothing
-// after them. Writes everything else of the image around it, then its
+// constants.payload_length bytes (no more than image_payload_room allows)
+// at image_payload_offset(stub) and nothing after them. Writes everything else of the image around it, then its
 // checksum. Fails, reported, when the file can't be written or read back;
 // the file is then garbage.
 bool finish_image(int fd, const stub_image& stub, const image_constants& constants,

@@ -121,9 +121,10 @@ const option_row rows[] = {
      "the default for releases",
      set_level},
     {'T', "threads", "N", scope_any, action_set, nullptr,
-     "compression worker threads, at least 1\n"
-     "(default: number of online processors); the output\n"
-     "does not depend on it",
+     "compression worker threads, at least 1 (default:\n"
+     "number of online processors), at most as many as fit\n"
+     "the packer's memory, under 1 GiB, at the level; the\n"
+     "output does not depend on it",
      set_threads},
     {0, "strict", nullptr, scope_any, action_set, "STRICT",
      "refuse to pack a DLL that imports a DLL which is\n"

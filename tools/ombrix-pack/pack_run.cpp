@@ -29,7 +29,7 @@ bool pack_payload(const pack_options& options, double started) {
     pack_summary summary = {options.outputs.output, 0, entries.size(), 0, 0, "", 0};
     for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
     progress_start(summary.input_bytes);
-    if (!write_payload(outputs.output.fd, entries, options.compression)) {
+    if (write_payload(outputs.output.fd, entries, options.compression, 0) != payload_written) {
         discard_run_outputs(&outputs);
         return false;
     }

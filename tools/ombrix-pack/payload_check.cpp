@@ -3,14 +3,13 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <string.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <vector>
 
-#include <zstd.h>
-
+#include "ombrix-pack/file_io.h"
+#include "ombrix-pack/file_view.h"
 #include "ombrix-pack/payload_summary.h"
 #include "ombrix-pack/pe_module_check.h"
 #include "ombrix-pack/report.h"
@@ -21,67 +20,86 @@
 
 namespace {
 
-struct mapped_file {
-    const unsigned char* bytes = nullptr;
-    size_t size = 0;
+// The frame is read in pieces of this size: memory stays the same however
+// large the payload.
+const size_t frame_piece_size = 1 << 20;
+
+// A payload file open for the walk: the frame lies in [frame_start,
+// frame_end), read piece by piece into the stream reader.
+struct payload_file {
+    int fd = -1;
+    uint64_t size = 0;
+    uint64_t frame_end = 0;
+    uint64_t next = 0;  // the offset of the next piece
+    std::vector<unsigned char> piece;
+    int read_error = 0;
 };
 
-bool map_file(const std::string& path, mapped_file* file) {
+void refill_from_file(void* context, ZSTD_inBuffer* input) {
+    payload_file* file = static_cast<payload_file*>(context);
+    const uint64_t left = file->frame_end - file->next;
+    const size_t n = static_cast<size_t>(left < file->piece.size() ? left : file->piece.size());
+    *input = {file->piece.data(), 0, 0};
+    if (n == 0 || file->read_error != 0) return;
+    if (!read_at(file->fd, file->next, file->piece.data(), n)) {
+        file->read_error = errno;
+        return;
+    }
+    input->size = n;
+    file->next += n;
+}
+
+bool open_payload_file(const std::string& path, payload_file* file) {
     const std::string shown = printable_path(path);
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) {
+    if (file->fd < 0 || fstat(file->fd, &info) != 0) {
         report_error("cannot read the payload %s: %s", shown.c_str(), strerror(errno));
-        if (fd >= 0) close(fd);
         return false;
     }
     if (!S_ISREG(info.st_mode)) {
-        close(fd);
         report_error("the payload %s is not a regular file", shown.c_str());
         return false;
     }
-    file->size = static_cast<size_t>(info.st_size);
-    if (file->size > 0) {
-        void* view = mmap(nullptr, file->size, PROT_READ, MAP_PRIVATE, fd, 0);
-        if (view == MAP_FAILED) {
-            report_error("cannot read the payload %s: %s", shown.c_str(), strerror(errno));
-            close(fd);
-            return false;
-        }
-        file->bytes = static_cast<const unsigned char*>(view);
-    }
-    close(fd);
+    file->size = static_cast<uint64_t>(info.st_size);
+    file->piece.resize(frame_piece_size);
     return true;
 }
 
-// The container around the frame; on success *frame_size is the frame's.
-bool check_container(const mapped_file& file, std::string* why, size_t* frame_size) {
-    if (file.size < payload_magic_size + payload_frame_header_size + payload_trailer_size ||
-        !payload_has_magic(file.bytes, file.size)) {
+// The container around the frame, from its first and last bytes.
+bool check_container(payload_file* file, std::string* why) {
+    unsigned char head[payload_magic_size + payload_frame_header_size], tail[payload_trailer_size];
+    if (file->size < sizeof head + sizeof tail || !read_at(file->fd, 0, head, sizeof head) ||
+        !payload_has_magic(head, sizeof head)) {
         *why = "it does not start with the payload magic QVZ";
         return false;
     }
-    if (!payload_has_frame_header(file.bytes, file.size)) {
+    if (!payload_has_frame_header(head, sizeof head)) {
         *why = "its frame header is not 28 B5 2F FD 00 88";
         return false;
     }
-    if (!payload_has_trailer(file.bytes, file.size)) {
+    if (!read_at(file->fd, file->size - sizeof tail, tail, sizeof tail) || !payload_trailer_fits(tail, file->size)) {
         *why = "it does not end with the zero byte and the count of the bytes before it";
         return false;
     }
-    *frame_size = static_cast<size_t>(payload_frame_size(file.size));
-    const size_t found = ZSTD_findFrameCompressedSize(file.bytes + payload_magic_size, *frame_size);
-    if (ZSTD_isError(found) || found != *frame_size) {
-        *why = "its frame is damaged or not followed exactly by the trailer";
-        return false;
-    }
+    file->next = payload_magic_size;
+    file->frame_end = file->size - payload_trailer_size;
     return true;
 }
 
-bool check_module_bytes(const std::vector<unsigned char>& module, std::string* why) {
+// The first entry, kept aside in a file of its own to be checked as the
+// application module without holding it in memory.
+bool check_module_file(int fd, uint64_t size, std::string* why) {
+    file_view view;
     std::string reason;
+    if (!open_fd_view(fd, size, &view, &reason)) {
+        *why = "its first entry cannot be kept aside to be checked: " + reason;
+        return false;
+    }
     uint16_t machine = 0;
-    if (check_pe_module({module.data(), module.size()}, &machine, &reason) != pe_ok) {
+    const pe_check_result result = check_pe_module(view.bytes, &machine, &reason);
+    close_file_view(&view);
+    if (result != pe_ok) {
         *why = "its first entry is not the application DLL: " + reason;
         return false;
     }
@@ -92,12 +110,13 @@ bool check_module_bytes(const std::vector<unsigned char>& module, std::string* w
     return true;
 }
 
-// What the check keeps while it walks: the first entry's bytes, to check
+// What the check keeps while it walks: the first entry's file, to check
 // it as the application module, the entry being read, the summary every
 // entry is counted into, and why it refuses.
 struct walk_state {
     uint64_t names_read;
-    std::vector<unsigned char> module;
+    int module_fd;
+    uint64_t module_size;
     std::u16string name;
     payload_summary* summary;
     std::string* why;
@@ -124,24 +143,41 @@ bool count_entry_size(void* context, uint64_t size) {
 
 bool keep_first_entry_bytes(void* context, const unsigned char* bytes, size_t n) {
     walk_state* state = static_cast<walk_state*>(context);
-    if (state->names_read == 1) state->module.insert(state->module.end(), bytes, bytes + n);
+    if (state->names_read != 1) return true;
+    if (!write_at(state->module_fd, state->module_size, bytes, n)) {
+        *state->why = std::string("its first entry cannot be kept aside to be checked: ") + strerror(errno);
+        return false;
+    }
+    state->module_size += n;
     return true;
 }
 
 bool first_entry_is_module(void* context) {
     walk_state* state = static_cast<walk_state*>(context);
-    return state->names_read != 1 || check_module_bytes(state->module, state->why);
+    return state->names_read != 1 || check_module_file(state->module_fd, state->module_size, state->why);
+}
+
+// The frame ran out before the archive did, or ended where the trailer
+// does not begin.
+bool frame_cut(const stream_reader& reader, const payload_file& file) {
+    return !reader.frame_ended && reader.input.pos >= reader.input.size && file.next == file.frame_end;
 }
 
 // Walks the archive as the launcher does, up to the end marker, then
-// insists that nothing follows it. Each entry met is counted into summary.
-bool walk_archive(stream_reader* reader, payload_summary* summary, std::string* why) {
-    walk_state state = {0, {}, {}, summary, why};
+// insists that nothing follows it and that the frame ends exactly where the
+// trailer begins. Each entry met is counted into summary.
+bool walk_archive(stream_reader* reader, const payload_file& file, int module_fd, payload_summary* summary,
+                  std::string* why) {
+    walk_state state = {0, module_fd, 0, {}, summary, why};
     const archive_visitor visitor = {first_entry_is_top_level, count_entry_size, keep_first_entry_bytes,
                                      first_entry_is_module, &state};
     std::vector<unsigned char> piece(1 << 20);
     const archive_walk_outcome outcome = archive_walk(reader, &visitor, piece.data(), piece.size());
     const std::string entry = "entry " + std::to_string(outcome.entry + 1);
+    if (outcome.result != archive_walk_end && outcome.result != archive_walk_stopped && frame_cut(*reader, file)) {
+        *why = "its frame is cut short before its archive ends (in " + entry + ")";
+        return false;
+    }
     switch (outcome.result) {
         case archive_walk_stopped: return false;
         case archive_walk_bad_name: *why = entry + " has an unreadable or unsafe name"; return false;
@@ -154,35 +190,51 @@ bool walk_archive(stream_reader* reader, payload_summary* summary, std::string* 
         return false;
     }
     unsigned char extra;
-    if (stream_reader_read(reader, &extra, 1) != stream_read_truncated) {
-        *why = "data follows the end marker inside its frame";
+    switch (stream_reader_read(reader, &extra, 1)) {
+        case stream_read_ok: *why = "data follows the end marker inside its frame"; return false;
+        case stream_read_decode_error:
+            *why = "its frame is damaged or not followed exactly by the trailer";
+            return false;
+        case stream_read_truncated: break;
+    }
+    if (!reader->frame_ended || file.next != file.frame_end) {
+        *why = "its frame is cut short or not followed exactly by the trailer";
         return false;
     }
     return true;
-}
-
-// The container's check and the archive's walk, over a mapped file.
-bool inspect_mapped(const mapped_file& file, payload_summary* summary, std::string* why) {
-    size_t frame_size = 0;
-    if (!check_container(file, why, &frame_size)) return false;
-    stream_reader reader;
-    if (!stream_reader_open(&reader, file.bytes + payload_magic_size, frame_size)) {
-        *why = "out of memory";
-        return false;
-    }
-    const bool ok = walk_archive(&reader, summary, why);
-    stream_reader_close(&reader);
-    return ok;
 }
 
 // False (reported) only when the file can't be read; *whole says whether it
 // passed every check.
 bool inspect_payload_file(const std::string& path, payload_summary* summary, bool* whole, std::string* why) {
-    mapped_file file;
-    if (!map_file(path, &file)) return false;
-    *whole = inspect_mapped(file, summary, why);
-    if (file.bytes != nullptr) munmap(const_cast<unsigned char*>(file.bytes), file.size);
-    return true;
+    payload_file file;
+    if (!open_payload_file(path, &file)) {
+        if (file.fd >= 0) close(file.fd);
+        return false;
+    }
+    *whole = false;
+    bool readable = true;
+    if (check_container(&file, why)) {
+        stream_reader reader;
+        const int module_fd = open_temporary_file();
+        if (module_fd < 0) {
+            readable = false;
+        } else if (stream_reader_open(&reader, nullptr, 0)) {
+            reader.refill = refill_from_file;
+            reader.refill_context = &file;
+            *whole = walk_archive(&reader, file, module_fd, summary, why);
+            stream_reader_close(&reader);
+        } else {
+            *why = "out of memory";
+        }
+        if (module_fd >= 0) close(module_fd);
+        if (file.read_error != 0) {
+            report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(file.read_error));
+            readable = false;
+        }
+    }
+    close(file.fd);
+    return readable;
 }
 
 }  // namespace

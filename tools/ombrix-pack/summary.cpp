@@ -6,7 +6,7 @@
 
 #include "ombrix-pack/utf8_text.h"
 
-static std::string size_text(uint64_t bytes) {
+std::string size_text(uint64_t bytes) {
     char text[32];
     if (bytes < 1024) {
         snprintf(text, sizeof text, "%llu bytes", static_cast<unsigned long long>(bytes));

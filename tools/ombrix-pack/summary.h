@@ -23,6 +23,9 @@ struct pack_summary {
 // or, for a wrapped payload, "wrote app.exe: 12.3 MiB around p.payload, in 0.8 s".
 std::string summary_line(const pack_summary& summary);
 
+// "812 bytes", "12.3 MiB": a size as the summary shows it.
+std::string size_text(uint64_t bytes);
+
 // Prints the line to stderr when stderr is not a terminal.
 void print_summary(const pack_summary& summary);
 
