@@ -71,6 +71,53 @@ def chart(path, bars):
     subprocess.run(["convert", "-size", f"{width}x{height}", "xc:white", "-font", FONT] + draw + [path], check=True)
 
 
+def packer_section(p, f, reps, payload_mb, corpus_mb):
+    """The packer against the last one that linked each executable with the
+    cross toolchain (bench/pack_bench.py)."""
+    md = ["## Packing\n"]
+    md.append("`bench/pack_bench.py`, one run: `ombrix-pack` as built now (it writes each executable itself "
+              "from the kit's stub image) against the last packer that linked each executable with the cross "
+              "toolchain (revision `3e6a779`, built by scripts/bench.sh from this clone's history), default "
+              "threads, each run on its own with nothing else of the benchmark in between. Wall and CPU "
+              "times are medians; CPU time and peak resident memory count the packer and every program it "
+              "ran (`wait4`). Goals: the executable step at most 0.1 of the link, a whole pack at `-l 3` at "
+              "most 0.7 of before, and under 1 GiB of memory whatever the input.\n")
+    md.append("| | before (link) | after (write) | after / before | goal |")
+    md.append("| --- | ---: | ---: | ---: | ---: |")
+
+    def row(label, key, runs, goal=""):
+        before, after = f(p, key + "_before_s"), f(p, key + "_after_s")
+        md.append(f"| {label} ({runs}), wall | {before:.2f} s | {after:.2f} s | **{after / before:.3f}** | {goal} |")
+        md.append(f"| {label}, CPU | {f(p, key + '_before_cpu_s'):.2f} s | {f(p, key + '_after_cpu_s'):.2f} s | "
+                  f"{f(p, key + '_after_cpu_s') / f(p, key + '_before_cpu_s'):.3f} | |")
+        md.append(f"| {label}, peak memory | {f(p, key + '_before_peak_mb'):.0f} MB | "
+                  f"{f(p, key + '_after_peak_mb'):.0f} MB | | |")
+
+    row(f"finished payload ({payload_mb:.1f} MB) to finished executable", "exe", f"median of {reps}", "at most 0.1")
+    row(f"whole pack of the corpus, `-l 3`", "pack3", f"median of {reps}", "at most 0.7")
+    row(f"whole pack of the corpus, `-l 19` (the default)", "pack19", "one run")
+    large_gib = f(p, "large_input_bytes") / 2**30
+    md.append("")
+    md.append(f"Memory whatever the input: the corpus packed seven times over (`--add`, {large_gib:.2f} GiB of "
+              f"files), one run each. Before, the compressor buffered jobs of four windows and the linker held "
+              f"the payload; after, jobs of 32 MiB and as many workers as fit 900 MB at the level, the "
+              f"payload written straight into the output.\n")
+    md.append("| input | level | wall | CPU | peak memory |")
+    md.append("| --- | ---: | ---: | ---: | ---: |")
+    md.append(f"| corpus ({corpus_mb:.0f} MB), after | 3 | {f(p, 'pack3_after_s'):.1f} s | "
+              f"{f(p, 'pack3_after_cpu_s'):.1f} s | {f(p, 'pack3_after_peak_mb'):.0f} MB |")
+    md.append(f"| corpus ({corpus_mb:.0f} MB), after | 19 | {f(p, 'pack19_after_s'):.1f} s | "
+              f"{f(p, 'pack19_after_cpu_s'):.1f} s | {f(p, 'pack19_after_peak_mb'):.0f} MB |")
+    md.append(f"| {large_gib:.2f} GiB, before | 3 | {f(p, 'large3_before_s'):.1f} s | "
+              f"{f(p, 'large3_before_cpu_s'):.1f} s | {f(p, 'large3_before_peak_mb'):.0f} MB |")
+    md.append(f"| {large_gib:.2f} GiB, after | 3 | {f(p, 'large3_after_s'):.1f} s | "
+              f"{f(p, 'large3_after_cpu_s'):.1f} s | {f(p, 'large3_after_peak_mb'):.0f} MB |")
+    md.append(f"| {large_gib:.2f} GiB, after | 19 | {f(p, 'large19_after_s'):.1f} s | "
+              f"{f(p, 'large19_after_cpu_s'):.1f} s | {f(p, 'large19_after_peak_mb'):.0f} MB |")
+    md.append("")
+    return md
+
+
 def main():
     results, md_path, png_path, command = sys.argv[1:5]
     r = Path(results)
@@ -80,6 +127,7 @@ def main():
     setup = bench_values(r / "setup.txt")
     context = bench_values(r / "context_native.txt")
     cache = bench_values(r / "cache_wine.txt")
+    packer = bench_values(r / "packer.txt")
     def f(d, k):
         if k not in d:
             sys.exit(f"report.py: error: no {k}= in the results under {results} (rerun scripts/bench.sh)")
@@ -116,6 +164,7 @@ def main():
     archive_mb = int(native['decoded']) / 1e6
     md.append(f"| payload size | {payload_mb:.1f} MB ({100 * payload_mb / archive_mb:.1f} % of the archive, "
               f"ratio {archive_mb / payload_mb:.2f}) |\n")
+    md += packer_section(packer, f, reps, payload_mb, corpus_mb)
     md.append("## Reader\n")
     md.append("The launcher's walk (`payload/archive_format.h` over `payload/stream_reader.h`) through the archive "
               "in the launcher's pattern (2-byte name units, 8-byte sizes, 32 KiB content pieces) against a "

@@ -1,7 +1,8 @@
 # What `cmake --install` puts into a prefix. The host build installs the
 # packer, the CMake package and the cross toolchain file; the Windows build
 # installs the kit. scripts/install.sh installs both, scripts/package.sh
-# makes a Debian package of the same install.
+# makes a Debian package of the same install, and also takes the Windows
+# build's zip of the packer for Windows (win64_zip.cmake).
 #
 #   <prefix>/bin/ombrix-pack
 #   <prefix>/share/ombrix-onefile/kit/...                 the kit (the stub images, manifest, icon)
@@ -9,7 +10,7 @@
 #   <prefix>/share/ombrix-onefile/wine-run                its test emulator
 #   <prefix>/share/ombrix-onefile/cmake/ombrix_onefile.cmake
 #   <prefix>/lib/cmake/OmbrixOnefile/OmbrixOnefileConfig.cmake (+ ConfigVersion)
-include(CMakePackageConfigHelpers)
+include(${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
 
 set(ombrix_share share/ombrix-onefile)
 if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
@@ -23,10 +24,6 @@ install(FILES ${PROJECT_SOURCE_DIR}/cmake/ombrix_onefile.cmake DESTINATION ${omb
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/mingw-w64-x86_64.cmake DESTINATION ${ombrix_share})
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/cmake/wine-run DESTINATION ${ombrix_share})
 
-set(OMBRIX_CONFIG_TO_PREFIX ../../..)
-configure_file(${PROJECT_SOURCE_DIR}/cmake/OmbrixOnefileConfig.cmake.in
-               ${CMAKE_BINARY_DIR}/OmbrixOnefileConfig.cmake @ONLY)
-write_basic_package_version_file(${CMAKE_BINARY_DIR}/OmbrixOnefileConfigVersion.cmake
-                                 VERSION ${PROJECT_VERSION} COMPATIBILITY SameMinorVersion)
+ombrix_package_config(${CMAKE_BINARY_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/OmbrixOnefileConfig.cmake ${CMAKE_BINARY_DIR}/OmbrixOnefileConfigVersion.cmake
         DESTINATION ${ombrix_config_dir})

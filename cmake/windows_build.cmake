@@ -88,6 +88,10 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 # The kit ombrix-pack writes executables from, and ombrix_add_onefile().
 include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
 
+# The packer for Windows, and the zip of it with the kit.
+include(${CMAKE_CURRENT_LIST_DIR}/windows_packer.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/win64_zip.cmake)
+
 add_subdirectory(tests/windows)
 foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/packaging tests/install
                  bench/windows examples)

@@ -4,7 +4,9 @@
 # corpus with bench/make_corpus.py and packs it (both cached under
 # build/bench-cache, keyed by the generator, the packer and the application
 # module), then runs the reader benchmark natively and under Wine, the
-# start-up and cached-mode benchmarks under Wine and the native context.
+# start-up and cached-mode benchmarks under Wine, the native context, and
+# the packer against the last one that linked with the cross toolchain
+# (built once from that revision, which the clone must hold).
 #
 #     bash scripts/bench.sh [REPETITIONS]
 set -euo pipefail
@@ -16,6 +18,9 @@ cd "$root"
 repetitions=${1:-5}
 # The packer's default level, so the figures are what a user gets.
 level=19
+# The last revision whose packer linked each executable with the cross
+# toolchain: the "before" of the packer's figures.
+linking_packer_revision=3e6a779
 
 host=build/bench-host
 win=build/bench-win
@@ -82,6 +87,22 @@ if [ ! -f "$tarball" ]; then
     rm -rf "$staging"
 fi
 
+echo "== the linking packer ($linking_packer_revision), built once"
+before=$cache/linking-packer-$linking_packer_revision
+if [ ! -x "$before/host/tools/ombrix-pack" ] || [ ! -f "$before/win/kit/kit.stamp" ]; then
+    rm -rf "$before" && mkdir -p "$before/src/build"
+    git -C "$root" cat-file -e "$linking_packer_revision^{commit}" 2>/dev/null ||
+        fail "revision $linking_packer_revision is not in this clone (a shallow clone? fetch its history)"
+    git -C "$root" archive "$linking_packer_revision" | tar -x -C "$before/src"
+    ln -s "$root/build/third_party" "$before/src/build/third_party"
+    cmake -S "$before/src" -B "$before/host" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+    cmake --build "$before/host" -j2 --target ombrix-pack make_test_payload >/dev/null
+    cmake -S "$before/src" -B "$before/win" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+          -DCMAKE_TOOLCHAIN_FILE="$before/src/cmake/mingw-w64-x86_64.cmake" \
+          -DOMBRIX_PACK="$before/host/tools/ombrix-pack" >/dev/null
+    cmake --build "$before/win" -j2 --target ombrix_kit >/dev/null
+fi
+
 load_start=$(cut -d' ' -f1 /proc/loadavg)
 windows_path() { echo "Z:${1//\//\\}"; }
 export WINEDEBUG=-all
@@ -119,6 +140,12 @@ done
 rm -rf "$scratch"
 echo "bench: zstd_s=${zstd_times[*]} tar_s=${tar_times[*]}" | tr ' ' ',' | sed 's/^bench:,/bench: /; s/,tar_s/ tar_s/' \
     | tee "$results/context_native.txt"
+
+echo "== the packer, before (linking) and after (writing the image itself)"
+python3 bench/pack_bench.py --before "$before/host/tools/ombrix-pack" --before-kit "$before/win/kit" \
+    --pack "$pack" --wrap-unchecked "$root/$host/tests/support/wrap_unchecked" \
+    --kit "$root/$host/share/ombrix-onefile/kit" --app "$app" --corpus "$corpus" --payload "$payload" \
+    --scratch "$cache/pack-scratch" --repetitions "$repetitions" | tee "$results/packer.txt"
 
 {
     echo "bench: pack_s=$(cat "$payload.pack_seconds") payload_bytes=$(stat -c %s "$payload") level=$level"

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Builds what is missing and writes the Debian package of the install to
-# build/ombrix-onefile_VERSION_amd64.deb; install it with
+# build/ombrix-onefile_VERSION_amd64.deb, and the packer for Windows with its
+# kit to build/ombrix-onefile-VERSION-win64.zip; install the first with
 #     apt-get install ./build/ombrix-onefile_*.deb
+# and unpack the second anywhere on Windows.
 set -euo pipefail
 source "$(dirname "$0")/configure.sh"
 
 configure_host
 build_host_tools
 configure_windows
-cmake --build build/windows -j "$jobs" --target ombrix_kit
+cmake --build build/windows -j "$jobs" --target ombrix_kit ombrix_win64_zip
 (cd build/host && cpack --config CPackConfig.cmake -B "$root/build" >/dev/null)
 rm -rf "$root/build/_CPack_Packages"
-ls "$root"/build/ombrix-onefile_*_amd64.deb
+cp build/windows/ombrix-onefile-*-win64.zip "$root/build/"
+ls "$root"/build/ombrix-onefile_*_amd64.deb "$root"/build/ombrix-onefile-*-win64.zip

@@ -22,6 +22,9 @@
              image `ombrix-pack -o` makes
   rebuild    ombrix_add_onefile() in a project of its own, with Ninja and
              Makefiles, packs again exactly when something packed changed
+  windows_packer  the zip for Windows unpacked, its ombrix-pack.exe run under
+             Wine with Windows paths: the same bytes as the Linux packer's
+             from the same inputs, and the executable runs
 """
 import argparse
 import glob
@@ -32,6 +35,7 @@ import struct
 import subprocess
 import sys
 import time
+import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import FRAME_HEADER, check, failures  # noqa: E402
@@ -612,18 +616,71 @@ def group_rebuild(a):
             os.remove(os.path.join(source, "two/sub/new.txt"))
 
 
+def windows_path(path):
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def group_windows_packer(a):
+    """The zip for Windows as users get it: unpacked, its ombrix-pack.exe,
+    run under Wine with Windows paths and no --kit (it finds its kit beside
+    itself), packs the test application (a folder, --add, --icon, texts,
+    --cache) into the same bytes as the Linux packer from the same inputs,
+    also below a path longer than 260 characters, and the executable runs;
+    an output that is an input by another spelling is refused."""
+    scratch = fresh_dir(a.scratch)
+    with zipfile.ZipFile(a.win64_zip) as archive:
+        archive.extractall(os.path.join(scratch, "unzipped"))
+    packers = glob.glob(os.path.join(scratch, "unzipped", "*", "bin", "ombrix-pack.exe"))
+    if not check(len(packers) == 1, "the zip holds %s as bin/ombrix-pack.exe" % packers):
+        return
+    inputs = fresh_dir(os.path.join(scratch, "inputs"))
+    with open(os.path.join(inputs, "notes.txt"), "w") as f:
+        f.write("added beside the data\n")
+    shutil.copy(os.path.join(a.kit, "ombrix.ico"), os.path.join(inputs, "app.ico"))
+    kept = os.path.join(scratch, "kept")
+
+    def options(path_of):
+        return ["-l", "3", "--company", "Cömpany 日本", "--product", "Prödüct", "--app-version", "3.1.4.1", "--cache",
+                "--extract-to", windows_path(kept), "--icon", path_of(os.path.join(inputs, "app.ico")),
+                "--add", path_of(os.path.join(inputs, "notes.txt")) + "=docs/notes.txt",
+                path_of(a.testapp), path_of(a.e2e_data)]
+
+    linux = os.path.join(fresh_dir(os.path.join(scratch, "linux")), "App.exe")
+    made = run([a.pack] + options(lambda p: p) + ["-o", linux])
+    if not check(made.returncode == 0, "the Linux packer failed: %s" % made.stderr.decode()):
+        return
+    deep = os.path.join(scratch, "windows")
+    while len(windows_path(deep)) <= 270:
+        deep = os.path.join(deep, "a-folder-name-to-pass-the-old-limit-" + str(len(deep)))
+    for folder in (os.path.join(scratch, "windows"), deep):
+        os.makedirs(folder, exist_ok=True)
+        output = os.path.join(folder, "App.exe")
+        made = wine(a, packers[0], options(windows_path) + ["-o", windows_path(output)])
+        what = "ombrix-pack.exe into a %d-character path" % len(windows_path(output))
+        if check(made.returncode == 0, "%s failed: %s" % (what, made.stderr.decode(errors="replace"))):
+            check(open(output, "rb").read() == open(linux, "rb").read(),
+                  "%s wrote other bytes than the Linux packer" % what)
+    result = wine(a, os.path.join(scratch, "windows", "App.exe"), env={"TESTAPP_EXIT": "42"})
+    check(result.returncode == 42, "the executable exited %d: %s" % (result.returncode, result.stderr.decode(errors="replace")))
+    other_case = windows_path(os.path.join(inputs, "APP.ICO"))
+    refused = wine(a, packers[0], options(windows_path) + ["-o", other_case])
+    text = refused.stderr.decode(errors="replace")
+    check(refused.returncode == 1 and "is also an input" in text, "output over the icon by another case: %r" % text)
+    check(sorted(os.listdir(inputs)) == ["app.ico", "notes.txt"], "the refusal left %s" % os.listdir(inputs))
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("group")
     for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "make-payload", "wine-run", "exe",
-                 "texts", "wrap-unchecked", "reference", "testapp", "example", "e2e-bin", "e2e-data", "e2e-level",
-                 "scratch", "source", "cmake"]:
+                 "texts", "wrap-unchecked", "reference", "win64-zip", "testapp", "example", "e2e-bin", "e2e-data",
+                 "e2e-level", "scratch", "source", "cmake"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     groups = {"image": group_image, "texts": group_texts, "run": group_run, "long_path": group_long_path,
               "signed": group_signed, "refusals": group_refusals, "example": group_example,
               "same_image": group_same_image,
-              "rebuild": group_rebuild}
+              "rebuild": group_rebuild, "windows_packer": group_windows_packer}
     groups[a.group](a)
     if failures:
         print("%d check(s) failed" % len(failures))

@@ -11,7 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "file_bytes.h"
-#include "ombrix-pack/file_io.h"
+#include "ombrix-pack/host_files.h"
 #include "ombrix-pack/ico_file.h"
 #include "ombrix-pack/image_writer.h"
 #include "ombrix-pack/pe_checksum.h"

@@ -1,10 +1,7 @@
 #include "ombrix-pack/collect_entries.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ombrix-pack/entry_names.h"
 #include "ombrix-pack/entry_order.h"
@@ -15,15 +12,15 @@
 
 static bool collect_module(const std::string& path, pack_entry* entry) {
     const std::string shown = printable_path(path);
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) {
+    const int fd = open_for_reading(path);
+    file_facts facts;
+    if (fd < 0 || !open_file_facts(fd, &facts)) {
         report_error("cannot read module %s: %s", shown.c_str(), strerror(errno));
-        if (fd >= 0) close(fd);
+        close_file(fd);
         return false;
     }
-    close(fd);
-    if (!S_ISREG(info.st_mode)) {
+    close_file(fd);
+    if (facts.kind != file_regular) {
         report_error("module %s is not a regular file", shown.c_str());
         return false;
     }
@@ -33,12 +30,9 @@ static bool collect_module(const std::string& path, pack_entry* entry) {
         report_error("module %s is not a usable DLL: %s", shown.c_str(), why.c_str());
         return false;
     }
-    const size_t slash = path.rfind('/');
-    const std::string file_name = slash == std::string::npos ? path : path.substr(slash + 1);
-    if (!make_entry({file_name}, path, entry)) return false;
-    entry->size = static_cast<uint64_t>(info.st_size);
-    entry->device = info.st_dev;
-    entry->inode = info.st_ino;
+    if (!make_entry({path_leaf(path)}, path, entry)) return false;
+    entry->size = facts.size;
+    entry->identity = facts.identity;
     return true;
 }
 
@@ -53,10 +47,9 @@ static bool collect_folder(const std::string& folder, const std::vector<std::str
         pack_entry entry;
         if (!make_entry(components, file.path, &entry)) return false;
         entry.size = file.size;
-        entry.device = file.device;
-        entry.inode = file.inode;
+        entry.identity = file.identity;
         entries->push_back(entry);
-        inputs->files.push_back({file.path, file.device, file.inode});
+        inputs->files.push_back({file.path, file.identity});
     }
     return true;
 }
@@ -77,18 +70,17 @@ static bool collect_addition(const added_source& added, std::vector<pack_entry>*
     }
     pack_entry entry;
     if (!make_entry(components, option, &entry)) return false;
-    struct stat info;
-    if (stat(added.source.c_str(), &info) != 0) {
+    file_facts facts;
+    if (!path_facts(added.source, &facts)) {
         report_error("cannot read %s (%s): %s", printable_path(added.source).c_str(), printable_path(option).c_str(),
                      strerror(errno));
         return false;
     }
-    if (S_ISDIR(info.st_mode)) return collect_folder(added.source, components, entries, inputs);
+    if (facts.kind == file_directory) return collect_folder(added.source, components, entries, inputs);
     if (!record_input_file(added.source, "the file", inputs) || !make_entry(components, added.source, &entry))
         return false;
-    entry.size = static_cast<uint64_t>(info.st_size);
-    entry.device = inputs->files.back().device;
-    entry.inode = inputs->files.back().inode;
+    entry.size = facts.size;
+    entry.identity = inputs->files.back().identity;
     entries->push_back(entry);
     return true;
 }
@@ -98,7 +90,7 @@ bool collect_entries(const pack_sources& sources, std::vector<pack_entry>* entri
     entries->emplace_back();
     pack_entry& module = entries->front();
     if (!collect_module(sources.module, &module)) return false;
-    inputs->files.push_back({module.path, module.device, module.inode});
+    inputs->files.push_back({module.path, module.identity});
     std::vector<pack_entry> others;
     for (const std::string& folder : sources.directories) {
         if (!collect_folder(folder, {}, &others, inputs)) return false;

@@ -6,6 +6,7 @@
 
 #include "ombrix-pack/case_fold.h"
 #include "ombrix-pack/report.h"
+#include "ombrix-pack/text_units.h"
 #include "ombrix-pack/utf8_text.h"
 #include "payload/entry_name.h"
 
@@ -36,7 +37,7 @@ bool make_entry(const std::vector<std::string>& components, const std::string& p
             entry->file_name = component;
         }
     }
-    if (!entry_name_is_valid(entry->name.data(), entry->name.size())) {
+    if (!entry_name_is_valid(as_units(entry->name.data()), entry->name.size())) {
         report_error("%s: cannot be packed as \"%s\": %s", printable_path(path).c_str(),
                      shown_name(entry->name).c_str(), describe_invalid_name(entry->name).c_str());
         return false;
@@ -60,7 +61,7 @@ static std::string describe_component(const std::u16string& component) {
     const std::string shown = "\"" + shown_name(component) + "\"";
     if (component.back() == u'.') return shown + " ends in a dot, which Windows drops";
     if (component.back() == u' ') return shown + " ends in a blank, which Windows drops";
-    if (entry_component_is_device_name(component.data(), component.size())) return shown + " is a Windows device name";
+    if (entry_component_is_device_name(as_units(component.data()), component.size())) return shown + " is a Windows device name";
     return "Windows cannot create a file of that name";
 }
 
@@ -74,7 +75,7 @@ std::string describe_invalid_name(const std::u16string& name) {
     for (size_t i = 0; i <= name.size(); ++i) {
         if (i == name.size() || name[i] == u'\\') {
             std::u16string component = name.substr(start, i - start);
-            if (!entry_name_is_valid(component.data(), component.size())) {
+            if (!entry_name_is_valid(as_units(component.data()), component.size())) {
                 return describe_component(component);
             }
             start = i + 1;

@@ -1,17 +1,15 @@
 #include "ombrix-pack/exe_builder.h"
 
 #include <errno.h>
-#include <stdio.h>
 #include <string.h>
-#include <strings.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
 #include "ombrix-pack/collect_entries.h"
 #include "ombrix-pack/extract_template.h"
 #include "ombrix-pack/file_io.h"
+#include "ombrix-pack/host_files.h"
+#include "ombrix-pack/host_system.h"
 #include "ombrix-pack/ico_file.h"
 #include "ombrix-pack/image_texts.h"
 #include "ombrix-pack/image_writer.h"
@@ -26,6 +24,7 @@
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/run_outputs.h"
 #include "ombrix-pack/summary.h"
+#include "ombrix-pack/text_units.h"
 #include "ombrix-pack/utf8_text.h"
 #include "ombrix-pack/version_resource.h"
 #include "paths/kept_folder_name.h"
@@ -44,10 +43,17 @@ struct exe_plan {
     uint64_t payload_room;  // the largest payload the image can hold
 };
 
+bool ends_in_exe(const std::string& name) {
+    if (name.size() <= 4 || name[name.size() - 4] != '.') return false;
+    const char* ending = "exe";
+    for (int i = 0; i < 3; ++i)
+        if ((name[name.size() - 3 + i] | 0x20) != ending[i]) return false;
+    return true;
+}
+
 std::string default_internal_name(const std::string& output) {
-    const size_t slash = output.rfind('/');
-    std::string name = slash == std::string::npos ? output : output.substr(slash + 1);
-    if (name.size() > 4 && strcasecmp(name.c_str() + name.size() - 4, ".exe") == 0) name.resize(name.size() - 4);
+    std::string name = path_leaf(output);
+    if (ends_in_exe(name)) name.resize(name.size() - 4);
     return name;
 }
 
@@ -152,9 +158,9 @@ void report_too_big(const std::string& payload, uint64_t room) {
 
 // A payload given whole is measured before anything else is read.
 bool check_payload_size(const std::string& path, uint64_t room) {
-    struct stat info;
-    if (stat(path.c_str(), &info) != 0 || static_cast<uint64_t>(info.st_size) <= room) return true;
-    report_too_big("the payload " + printable_path(path) + " is " + bytes_text(static_cast<uint64_t>(info.st_size)) +
+    file_facts facts;
+    if (!path_facts(path, &facts) || facts.size <= room) return true;
+    report_too_big("the payload " + printable_path(path) + " is " + bytes_text(facts.size) +
                        ", more than",
                    room);
     return false;
@@ -185,25 +191,21 @@ bool check_readable_payload(const std::string& path, pack_inputs* inputs) {
 
 // The payload file's bytes, copied to fd at offset; *length is their count.
 bool copy_payload(const std::string& path, int fd, uint64_t offset, uint64_t* length) {
-    FILE* file = fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(errno));
-        return false;
-    }
+    const int source = open_for_reading(path);
     std::vector<char> piece(copy_piece);
-    bool ok = true;
-    size_t got;
+    size_t got = 0;
     *length = 0;
-    while (ok && (got = fread(piece.data(), 1, piece.size(), file)) > 0) {
-        ok = write_at(fd, offset + *length, piece.data(), got);
-        if (!ok) report_error("cannot write the output: %s", strerror(errno));
+    bool ok = source >= 0;
+    while (ok && (ok = read_some(source, piece.data(), piece.size(), &got)) && got > 0) {
+        if (!write_at(fd, offset + *length, piece.data(), got)) {
+            report_error("cannot write the output: %s", strerror(errno));
+            close_file(source);
+            return false;
+        }
         *length += got;
     }
-    if (ok && ferror(file)) {
-        report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(errno));
-        ok = false;
-    }
-    fclose(file);
+    if (!ok) report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(errno));
+    close_file(source);
     return ok;
 }
 
@@ -211,7 +213,7 @@ bool copy_payload(const std::string& path, int fd, uint64_t offset, uint64_t* le
 // the payload outgrows room; *length is the payload's size.
 bool compress_payload(const std::vector<pack_entry>& entries, const payload_settings& compression, uint64_t room,
                       int fd, uint64_t offset, uint64_t* length) {
-    if (lseek(fd, static_cast<off_t>(offset), SEEK_SET) < 0) {
+    if (!seek_to(fd, offset)) {
         report_error("cannot write the output: %s", strerror(errno));
         return false;
     }
@@ -228,9 +230,13 @@ bool compress_payload(const std::vector<pack_entry>& entries, const payload_sett
             return false;
     }
     progress_end();
-    const off_t end = lseek(fd, 0, SEEK_CUR);
-    *length = static_cast<uint64_t>(end) - offset;
-    return end >= 0;
+    uint64_t end = 0;
+    if (!file_offset(fd, &end)) {
+        report_error("cannot write the output: %s", strerror(errno));
+        return false;
+    }
+    *length = end - offset;
+    return true;
 }
 
 // A cached launcher's folder holds the stamp beside the payload's files.
@@ -238,7 +244,7 @@ bool check_cache_entries(const image_extraction& extraction) {
     if (!extraction.cached || !extraction.summary.names_kept_stamp) return true;
     report_error("--cache keeps the name %s at the top of the folder for the launcher's own mark; the payload has a "
                  "top-level file of that name",
-                 utf16_to_utf8(kept_stamp_name).c_str());
+                 utf16_to_utf8(as_char16(kept_stamp_name)).c_str());
     return false;
 }
 
@@ -276,8 +282,8 @@ bool write_exe(const pack_options& options, exe_plan* plan, const std::vector<pa
     if (!finish_image(fd, plan->stub, constants_of(plan->texts, plan->extraction, length), plan->resources))
         return false;
     summary->payload_size = length;
-    const off_t size = lseek(fd, 0, SEEK_END);
-    summary->output_size = size < 0 ? 0 : static_cast<uint64_t>(size);
+    file_facts facts;
+    summary->output_size = open_file_facts(fd, &facts) ? facts.size : 0;
     return true;
 }
 

@@ -1,4 +1,5 @@
 #include "ombrix-pack/extract_template.h"
+#include "ombrix-pack/text_units.h"
 
 #include <initializer_list>
 
@@ -68,8 +69,8 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
     bool rooted = false;
     for (const char16_t* p = text.c_str(); *p != 0; first = false) {
         template_piece piece;
-        p = next_template_piece(p, &piece);
-        const std::u16string written(piece.text, piece.length);
+        p = as_char16(next_template_piece(as_units(p), &piece));
+        const std::u16string written(as_char16(piece.text), piece.length);
         if (piece.kind == template_unclosed) {
             *why = "'" + utf16_to_utf8(written) + "' has no closing brace";
             return false;
@@ -123,7 +124,7 @@ bool varies_per_run(const bool* used) {
 void mark_placeholders(const std::u16string& text, bool* used) {
     for (const char16_t* p = text.c_str(); *p != 0;) {
         template_piece piece;
-        p = next_template_piece(p, &piece);
+        p = as_char16(next_template_piece(as_units(p), &piece));
         if (piece.kind == template_placeholder) used[piece.which] = true;
     }
 }
@@ -172,7 +173,7 @@ bool check_extract_template(const std::string& template_text, bool cached, const
     template_use use;
     if (!scan(text, texts, &use, why)) return false;
     const bool* used = use.placeholder;
-    if (!use.relative.empty() && !entry_name_is_valid(use.relative.c_str(), use.relative.size())) {
+    if (!use.relative.empty() && !entry_name_is_valid(as_units(use.relative.c_str()), use.relative.size())) {
         *why = "it gives folder names Windows refuses (empty names, '.' or '..', a character of < > : \" / | ? * "
                "or below U+0020, a name ending in a dot or blank, or a device name such as CON); check the "
                "literal text and what {COMPANY}, {PRODUCT} and {VERSION} expand to";

@@ -1,39 +1,20 @@
 #include "ombrix-pack/file_view.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-bool open_fd_view(int fd, uint64_t size, file_view* view, std::string* why) {
-    *view = file_view();
-    void* mapping = size == 0 ? nullptr : mmap(nullptr, static_cast<size_t>(size), PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapping == MAP_FAILED) {
-        *why = strerror(errno);
-        return false;
-    }
-    view->mapping = mapping;
-    view->bytes = {static_cast<const uint8_t*>(mapping), static_cast<size_t>(size)};
-    return true;
-}
+#include "ombrix-pack/host_files.h"
 
 bool open_file_view(const std::string& path, file_view* view, std::string* why) {
     *view = file_view();
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) {
+    const int fd = open_for_reading(path);
+    file_facts facts;
+    if (fd < 0 || !open_file_facts(fd, &facts)) {
         *why = strerror(errno);
-        if (fd >= 0) close(fd);
+        close_file(fd);
         return false;
     }
-    const bool ok = open_fd_view(fd, static_cast<uint64_t>(info.st_size), view, why);
-    close(fd);
+    const bool ok = open_fd_view(fd, facts.size, view, why);
+    close_file(fd);
     return ok;
-}
-
-void close_file_view(file_view* view) {
-    if (view->mapping != nullptr) munmap(view->mapping, view->bytes.size);
-    *view = file_view();
 }

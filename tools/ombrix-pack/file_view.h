@@ -1,7 +1,10 @@
 // A whole file mapped read-only: the headers and tables of a DLL are read
-// where they lie, without reading the file in, however large it is.
+// where they lie, without reading the file in, however large it is. The
+// mapping itself is the system's (file_view_posix.cpp,
+// file_view_windows.cpp).
 #pragma once
 #include <stddef.h>
+#include <stdint.h>
 
 #include <string>
 
@@ -9,7 +12,7 @@
 
 struct file_view {
     byte_view bytes = {nullptr, 0};
-    void* mapping = nullptr;
+    void* mapping = nullptr;  // the mapped view, null for an empty file
 };
 
 // Needs a path to a regular file. Maps it whole (an empty file gives an

@@ -1,136 +1,107 @@
 #include "ombrix-pack/folder_walk.h"
 
-#include <dirent.h>
 #include <errno.h>
-#include <fcntl.h>
-#include <limits.h>
-#include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 
 namespace {
 
-struct directory_id {
-    dev_t device;
-    ino_t inode;
-};
-
 struct walk_state {
-    std::string root_real;                // the folder with every link resolved
-    std::vector<directory_id> open_dirs;  // the directories being walked, outermost first
+    std::string root_real;                  // the folder with every link resolved
+    std::vector<file_identity> open_dirs;   // the directories being walked, outermost first
     std::vector<walked_file>* files;
     std::vector<std::string>* folders;
 };
 
 std::string shown(const std::string& path) { return printable_path(path); }
 
-bool resolve(const std::string& path, std::string* real) {
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved == nullptr) return false;
-    *real = resolved;
-    free(resolved);
-    return true;
-}
-
 bool is_inside(const walk_state& state, const std::string& real) {
     const std::string& root = state.root_real;
     if (real == root) return true;
-    if (root == "/") return true;
-    return real.size() > root.size() && real.compare(0, root.size(), root) == 0 && real[root.size()] == '/';
+    if (is_path_separator(root.back())) return real.compare(0, root.size(), root) == 0;
+    return real.size() > root.size() && real.compare(0, root.size(), root) == 0 &&
+           is_path_separator(real[root.size()]);
 }
 
-bool is_being_walked(const walk_state& state, const struct stat& info) {
-    for (const directory_id& id : state.open_dirs) {
-        if (id.device == info.st_dev && id.inode == info.st_ino) return true;
+bool is_being_walked(const walk_state& state, const file_identity& identity) {
+    for (const file_identity& id : state.open_dirs) {
+        if (same_identity(id, identity)) return true;
     }
     return false;
 }
 
-// Lists the names in a directory, closing it before the caller descends so
-// deep trees do not pile up open descriptors.
+// Lists the names in a directory before the caller descends, so deep trees
+// do not pile up open searches.
 bool list_directory(const std::string& path, std::vector<std::string>* names) {
-    DIR* dir = opendir(path.c_str());
-    if (dir == nullptr) {
-        report_error("cannot read directory %s: %s", shown(path).c_str(), strerror(errno));
-        return false;
-    }
-    for (;;) {
-        errno = 0;
-        struct dirent* entry = readdir(dir);
-        if (entry == nullptr) break;
-        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) continue;
-        names->push_back(entry->d_name);
-    }
-    int failure = errno;
-    closedir(dir);
-    if (failure != 0) {
-        report_error("cannot read directory %s: %s", shown(path).c_str(), strerror(failure));
-        return false;
-    }
-    return true;
+    if (list_folder(path, names)) return true;
+    report_error("cannot read directory %s: %s", shown(path).c_str(), strerror(errno));
+    return false;
 }
 
 bool add_file(walk_state* state, const std::string& path, const std::vector<std::string>& components) {
-    // O_NONBLOCK: a fifo swapped in after the type check must not hang us.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    struct stat info;
-    if (fd < 0 || fstat(fd, &info) != 0) {
+    // Opened without blocking: a fifo swapped in after the type check must
+    // not hang us.
+    const int fd = open_for_reading(path);
+    file_facts facts;
+    if (fd < 0 || !open_file_facts(fd, &facts)) {
         report_error("cannot read %s: %s", shown(path).c_str(), strerror(errno));
-        if (fd >= 0) close(fd);
+        close_file(fd);
         return false;
     }
-    close(fd);
-    if (!S_ISREG(info.st_mode)) {
+    close_file(fd);
+    if (facts.kind != file_regular) {
         report_error("%s is not a regular file", shown(path).c_str());
         return false;
     }
-    state->files->push_back({components, path, static_cast<uint64_t>(info.st_size), info.st_dev, info.st_ino});
+    state->files->push_back({components, path, facts.size, facts.identity});
     return true;
 }
 
-bool walk_directory(walk_state* state, const std::string& path, const struct stat& info,
+// A link must stay inside the folder and not lead back to a directory
+// being walked; *facts are then those of what it leads to.
+bool follow_link(const walk_state& state, const std::string& child, file_facts* facts) {
+    std::string target;
+    if (!real_path(child, &target)) {
+        report_error("symbolic link %s leads nowhere: %s", shown(child).c_str(), strerror(errno));
+        return false;
+    }
+    if (!is_inside(state, target)) {
+        report_error("symbolic link %s leads out of the folder, to %s", shown(child).c_str(), shown(target).c_str());
+        return false;
+    }
+    if (!path_facts(child, facts)) {
+        report_error("cannot read %s: %s", shown(child).c_str(), strerror(errno));
+        return false;
+    }
+    if (facts->kind == file_directory && is_being_walked(state, facts->identity)) {
+        report_error("symbolic link %s forms a loop: it leads back to %s, which contains it", shown(child).c_str(),
+                     shown(target).c_str());
+        return false;
+    }
+    return true;
+}
+
+bool walk_directory(walk_state* state, const std::string& path, const file_identity& identity,
                     std::vector<std::string>* components) {
     std::vector<std::string> names;
     if (!list_directory(path, &names)) return false;
     state->folders->push_back(path);
-    state->open_dirs.push_back({info.st_dev, info.st_ino});
+    state->open_dirs.push_back(identity);
     for (const std::string& name : names) {
-        const std::string child = path == "/" ? "/" + name : path + "/" + name;
-        struct stat child_info;
-        if (lstat(child.c_str(), &child_info) != 0) {
+        const std::string child = join_path(path, name);
+        file_facts facts;
+        if (!link_facts(child, &facts)) {
             report_error("cannot read %s: %s", shown(child).c_str(), strerror(errno));
             return false;
         }
-        if (S_ISLNK(child_info.st_mode)) {
-            std::string target;
-            if (!resolve(child, &target)) {
-                report_error("symbolic link %s leads nowhere: %s", shown(child).c_str(), strerror(errno));
-                return false;
-            }
-            if (!is_inside(*state, target)) {
-                report_error("symbolic link %s leads out of the folder, to %s", shown(child).c_str(),
-                             shown(target).c_str());
-                return false;
-            }
-            if (stat(child.c_str(), &child_info) != 0) {
-                report_error("cannot read %s: %s", shown(child).c_str(), strerror(errno));
-                return false;
-            }
-            if (S_ISDIR(child_info.st_mode) && is_being_walked(*state, child_info)) {
-                report_error("symbolic link %s forms a loop: it leads back to %s, which contains it",
-                             shown(child).c_str(), shown(target).c_str());
-                return false;
-            }
-        }
+        if (facts.kind == file_link && !follow_link(*state, child, &facts)) return false;
         components->push_back(name);
         bool added;
-        if (S_ISDIR(child_info.st_mode)) {
-            added = walk_directory(state, child, child_info, components);
-        } else if (S_ISREG(child_info.st_mode)) {
+        if (facts.kind == file_directory) {
+            added = walk_directory(state, child, facts.identity, components);
+        } else if (facts.kind == file_regular) {
             added = add_file(state, child, *components);
         } else {
             report_error("%s is not a regular file, directory or symbolic link", shown(child).c_str());
@@ -147,23 +118,23 @@ bool walk_directory(walk_state* state, const std::string& path, const struct sta
 
 bool walk_folder(const std::string& folder, std::vector<walked_file>* files, std::vector<std::string>* folders) {
     std::string root = folder;
-    while (root.size() > 1 && root.back() == '/') root.pop_back();
-    struct stat info;
-    if (stat(root.c_str(), &info) != 0) {
+    while (root.size() > 1 && is_path_separator(root.back()) && path_folder(root) != root) root.pop_back();
+    file_facts facts;
+    if (!path_facts(root, &facts)) {
         report_error("cannot read directory %s: %s", shown(folder).c_str(), strerror(errno));
         return false;
     }
-    if (!S_ISDIR(info.st_mode)) {
+    if (facts.kind != file_directory) {
         report_error("%s is not a directory", shown(folder).c_str());
         return false;
     }
     walk_state state;
     state.files = files;
     state.folders = folders;
-    if (!resolve(root, &state.root_real)) {
+    if (!real_path(root, &state.root_real)) {
         report_error("cannot resolve directory %s: %s", shown(folder).c_str(), strerror(errno));
         return false;
     }
     std::vector<std::string> components;
-    return walk_directory(&state, root, info, &components);
+    return walk_directory(&state, root, facts.identity, &components);
 }

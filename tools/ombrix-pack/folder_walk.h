@@ -1,17 +1,17 @@
 // Finds the files to pack below the folder given on the command line.
 #pragma once
 #include <stdint.h>
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "ombrix-pack/host_files.h"
 
 struct walked_file {
     std::vector<std::string> components;  // directories below the folder, then the file name
     std::string path;                     // the folder argument joined with the components
     uint64_t size;
-    dev_t device;  // identity of the file read, links resolved
-    ino_t inode;
+    file_identity identity;  // of the file read, links resolved
 };
 
 // Needs a path naming a directory. Guarantees every regular file below it is

@@ -3,7 +3,7 @@
 #include <errno.h>
 #include <string.h>
 
-#include "ombrix-pack/file_io.h"
+#include "ombrix-pack/host_files.h"
 #include "ombrix-pack/le_bytes.h"
 #include "ombrix-pack/pe_checksum.h"
 #include "ombrix-pack/report.h"

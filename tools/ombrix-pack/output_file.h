@@ -12,8 +12,8 @@ struct output_file {
 
 // Needs final_path in an existing, writable directory, and not naming a
 // directory. Guarantees an empty temporary file there, open for writing,
-// that is removed should the process be stopped by SIGINT, SIGTERM or
-// SIGHUP. Fails, reported with the path, when it cannot be created.
+// that is removed should the packer be interrupted (interrupt_cleanup.h).
+// Fails, reported with the path, when it cannot be created.
 bool output_open(const std::string& final_path, output_file* out);
 
 // Flushes the temporary file to disk, closes it and renames it to the

@@ -1,10 +1,11 @@
 // One file of the archive: its name there and where its content comes from.
 #pragma once
 #include <stdint.h>
-#include <sys/types.h>
 
 #include <string>
 #include <vector>
+
+#include "ombrix-pack/host_files.h"
 
 struct pack_entry {
     std::u16string name;                      // directories and file name joined by '\'
@@ -12,6 +13,5 @@ struct pack_entry {
     std::u16string file_name;
     std::string path;  // what to open for the content, as shown in messages
     uint64_t size;
-    dev_t device;
-    ino_t inode;
+    file_identity identity;  // of the file read, links resolved
 };

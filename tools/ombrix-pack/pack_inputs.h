@@ -1,15 +1,14 @@
 // Everything a run reads, recorded once as it is read: no output may be any
 // of these files, and the dependency file lists them all.
 #pragma once
-#include <sys/types.h>
-
 #include <string>
 #include <vector>
 
+#include "ombrix-pack/host_files.h"
+
 struct input_file {
-    std::string path;  // as reached, for messages and the dependency file
-    dev_t device;      // identity of the file read, links resolved
-    ino_t inode;
+    std::string path;         // as reached, for messages and the dependency file
+    file_identity identity;  // of the file read, links resolved
 };
 
 struct pack_inputs {
@@ -25,9 +24,10 @@ struct pack_inputs {
 bool record_input_file(const std::string& path, const char* what, pack_inputs* inputs);
 
 // Fails, reported naming both, when path names an existing file that is
-// one of the inputs by identity (device and inode), however it is reached:
-// another spelling, a hard or symbolic link, a case-insensitive file
-// system's other case. role names path in the message ("output").
+// one of the inputs by identity (device and inode, or volume serial number
+// and file index), however it is reached: another spelling, a hard or
+// symbolic link, a case-insensitive file system's other case. role names
+// path in the message ("output").
 bool check_not_an_input(const std::string& path, const char* role, const pack_inputs& inputs);
 
 // True when the two paths lead to the same file, or, for paths naming

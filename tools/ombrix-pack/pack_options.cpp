@@ -2,10 +2,10 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
 
 #include <zstd.h>
 
+#include "ombrix-pack/host_system.h"
 #include "ombrix-pack/option_table.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
@@ -17,8 +17,7 @@
 namespace {
 
 int default_threads() {
-    long online = sysconf(_SC_NPROCESSORS_ONLN);
-    if (online < 1) online = 1;
+    const long online = processor_count();
     ZSTD_bounds bounds = ZSTD_cParam_getBounds(ZSTD_c_nbWorkers);
     const long most = ZSTD_isError(bounds.error) || bounds.upperBound < 1 ? 1 : bounds.upperBound;
     return static_cast<int>(online < most ? online : most);

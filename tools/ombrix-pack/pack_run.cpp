@@ -1,10 +1,10 @@
 #include "ombrix-pack/pack_run.h"
 
-#include <sys/stat.h>
-
 #include <vector>
 
 #include "ombrix-pack/collect_entries.h"
+#include "ombrix-pack/host_files.h"
+#include "ombrix-pack/host_system.h"
 #include "ombrix-pack/interrupt_cleanup.h"
 #include "ombrix-pack/missing_dlls.h"
 #include "ombrix-pack/pack_options.h"
@@ -34,8 +34,8 @@ bool pack_payload(const pack_options& options, double started) {
         return false;
     }
     progress_end();
-    struct stat info;
-    summary.output_size = summary.payload_size = fstat(outputs.output.fd, &info) == 0 ? info.st_size : 0;
+    file_facts facts;
+    summary.output_size = summary.payload_size = open_file_facts(outputs.output.fd, &facts) ? facts.size : 0;
     if (!commit_run_outputs(options.outputs, inputs, &outputs)) return false;
     summary.seconds = monotonic_seconds() - started;
     print_summary(summary);
@@ -47,6 +47,7 @@ bool pack_payload(const pack_options& options, double started) {
 int run_packer(int argc, char** argv, payload_trust trust) {
     const double started = monotonic_seconds();
     interrupt_cleanup_install();
+    prepare_terminal();
     pack_options options;
     switch (parse_pack_options(argc, argv, &options)) {
         case parse_printed: return 0;

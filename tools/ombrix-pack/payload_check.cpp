@@ -1,18 +1,16 @@
 #include "ombrix-pack/payload_check.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <string.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <vector>
 
-#include "ombrix-pack/file_io.h"
 #include "ombrix-pack/file_view.h"
+#include "ombrix-pack/host_files.h"
 #include "ombrix-pack/payload_summary.h"
 #include "ombrix-pack/pe_module_check.h"
 #include "ombrix-pack/report.h"
+#include "ombrix-pack/text_units.h"
 #include "ombrix-pack/utf8_text.h"
 #include "payload/archive_format.h"
 #include "payload/stream_reader.h"
@@ -51,17 +49,17 @@ void refill_from_file(void* context, ZSTD_inBuffer* input) {
 
 bool open_payload_file(const std::string& path, payload_file* file) {
     const std::string shown = printable_path(path);
-    file->fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    struct stat info;
-    if (file->fd < 0 || fstat(file->fd, &info) != 0) {
+    file->fd = open_for_reading(path);
+    file_facts facts;
+    if (file->fd < 0 || !open_file_facts(file->fd, &facts)) {
         report_error("cannot read the payload %s: %s", shown.c_str(), strerror(errno));
         return false;
     }
-    if (!S_ISREG(info.st_mode)) {
+    if (facts.kind != file_regular) {
         report_error("the payload %s is not a regular file", shown.c_str());
         return false;
     }
-    file->size = static_cast<uint64_t>(info.st_size);
+    file->size = facts.size;
     file->piece.resize(frame_piece_size);
     return true;
 }
@@ -124,7 +122,7 @@ struct walk_state {
 
 bool first_entry_is_top_level(void* context, const unit16* name) {
     walk_state* state = static_cast<walk_state*>(context);
-    state->name = name;
+    state->name = as_char16(name);
     if (++state->names_read != 1) return true;
     for (const unit16* unit = name; *unit != 0; ++unit) {
         if (*unit == u'\\') {
@@ -209,15 +207,16 @@ bool walk_archive(stream_reader* reader, const payload_file& file, int module_fd
 bool inspect_payload_file(const std::string& path, payload_summary* summary, bool* whole, std::string* why) {
     payload_file file;
     if (!open_payload_file(path, &file)) {
-        if (file.fd >= 0) close(file.fd);
+        close_file(file.fd);
         return false;
     }
     *whole = false;
     bool readable = true;
     if (check_container(&file, why)) {
         stream_reader reader;
-        const int module_fd = open_temporary_file();
+        const int module_fd = open_scratch_file();
         if (module_fd < 0) {
+            report_error("cannot create a scratch file for the payload's first entry: %s", strerror(errno));
             readable = false;
         } else if (stream_reader_open(&reader, nullptr, 0)) {
             reader.refill = refill_from_file;
@@ -227,13 +226,13 @@ bool inspect_payload_file(const std::string& path, payload_summary* summary, boo
         } else {
             *why = "out of memory";
         }
-        if (module_fd >= 0) close(module_fd);
+        close_file(module_fd);
         if (file.read_error != 0) {
             report_error("cannot read the payload %s: %s", printable_path(path).c_str(), strerror(file.read_error));
             readable = false;
         }
     }
-    close(file.fd);
+    close_file(file.fd);
     return readable;
 }
 

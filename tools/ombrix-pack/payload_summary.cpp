@@ -4,8 +4,9 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "ombrix-pack/file_io.h"
+#include "ombrix-pack/host_files.h"
 #include "ombrix-pack/report.h"
+#include "ombrix-pack/text_units.h"
 #include "ombrix-pack/utf8_text.h"
 #include "paths/kept_folder_name.h"
 
@@ -18,7 +19,7 @@ const uint64_t fnv_prime = 1099511628211ull;
 
 void count_entry(payload_summary* summary, const std::u16string& name, uint64_t size) {
     if (summary->entry_count == 0) summary->module_name = name;
-    if (name.find(u'\\') == std::u16string::npos && is_kept_stamp_name(name.c_str())) summary->names_kept_stamp = true;
+    if (name.find(u'\\') == std::u16string::npos && is_kept_stamp_name(as_units(name.c_str()))) summary->names_kept_stamp = true;
     ++summary->entry_count;
     summary->content_bytes += size;
 }

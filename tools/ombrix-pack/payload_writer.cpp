@@ -1,16 +1,16 @@
 #include "ombrix-pack/payload_writer.h"
 
 #include <errno.h>
-#include <fcntl.h>
 #include <stdint.h>
 #include <string.h>
-#include <unistd.h>
 
 #define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getCParams, ZSTD_estimateCCtxSize_usingCParams
 #include <zstd.h>
 
+#include "ombrix-pack/host_files.h"
 #include "ombrix-pack/progress.h"
 #include "ombrix-pack/report.h"
+#include "ombrix-pack/text_units.h"
 #include "ombrix-pack/utf8_text.h"
 #include "payload/archive_format.h"
 
@@ -52,19 +52,10 @@ ZSTD_compressionParameters level_parameters(int level) {
     return parameters;
 }
 
-bool write_all(int fd, const void* data, size_t n) {
-    const unsigned char* p = static_cast<const unsigned char*>(data);
-    while (n > 0) {
-        ssize_t written = write(fd, p, n);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) {
-            report_error("cannot write the output: %s", strerror(written < 0 ? errno : ENOSPC));
-            return false;
-        }
-        p += written;
-        n -= static_cast<size_t>(written);
-    }
-    return true;
+bool write_out(int fd, const void* data, size_t n) {
+    if (write_all(fd, data, n)) return true;
+    report_error("cannot write the output: %s", strerror(errno));
+    return false;
 }
 
 bool set_parameter(ZSTD_CCtx* context, ZSTD_cParameter parameter, int value, const char* what) {
@@ -111,7 +102,7 @@ bool feed(frame_writer* writer, const void* data, size_t n) {
             report_error("compression failed: %s", ZSTD_getErrorName(result));
             return false;
         }
-        if (!write_all(writer->fd, output.dst, output.pos)) return false;
+        if (!write_out(writer->fd, output.dst, output.pos)) return false;
         writer->frame_size += output.pos;
         if (grew_too_big(writer)) return false;
     }
@@ -127,7 +118,7 @@ bool end_frame(frame_writer* writer) {
             report_error("compression failed: %s", ZSTD_getErrorName(remaining));
             return false;
         }
-        if (!write_all(writer->fd, output.dst, output.pos)) return false;
+        if (!write_out(writer->fd, output.dst, output.pos)) return false;
         writer->frame_size += output.pos;
         if (grew_too_big(writer)) return false;
         if (remaining == 0) return true;
@@ -136,13 +127,13 @@ bool end_frame(frame_writer* writer) {
 
 bool feed_entry_header(frame_writer* writer, const pack_entry& entry) {
     std::vector<unsigned char> header(archive_entry_header_size(entry.name.size()));
-    put_archive_entry_header(entry.name.data(), entry.name.size(), entry.size, header.data());
+    put_archive_entry_header(as_units(entry.name.data()), entry.name.size(), entry.size, header.data());
     return feed(writer, header.data(), header.size());
 }
 
 bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<unsigned char>* piece) {
     const std::string shown = printable_path(entry.path);
-    int fd = open(entry.path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = open_for_reading(entry.path);
     if (fd < 0) {
         report_error("cannot read %s: %s", shown.c_str(), strerror(errno));
         return false;
@@ -152,14 +143,13 @@ bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<uns
     // One byte past the listed size is asked for, to notice a file that grew.
     for (;;) {
         size_t want = left >= piece->size() ? piece->size() : static_cast<size_t>(left == 0 ? 1 : left);
-        ssize_t got = read(fd, piece->data(), want);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
+        size_t got = 0;
+        if (!read_some(fd, piece->data(), want, &got)) {
             report_error("cannot read %s: %s", shown.c_str(), strerror(errno));
             ok = false;
             break;
         }
-        if (static_cast<uint64_t>(got) > left || (got == 0 && left > 0)) {
+        if (got > left || (got == 0 && left > 0)) {
             report_error("%s changed size while it was packed", shown.c_str());
             ok = false;
             break;
@@ -172,7 +162,7 @@ bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<uns
         }
         progress_advance(static_cast<uint64_t>(got));
     }
-    close(fd);
+    close_file(fd);
     return ok;
 }
 
@@ -202,7 +192,7 @@ payload_write_result write_payload(int fd, const std::vector<pack_entry>& entrie
         report_error("out of memory for the compressor");
         return payload_write_failed;
     }
-    bool ok = configure(writer.context, settings) && write_all(fd, payload_magic, sizeof payload_magic) &&
+    bool ok = configure(writer.context, settings) && write_out(fd, payload_magic, sizeof payload_magic) &&
               feed_archive(&writer, entries);
     if (ok) {
         progress_finishing();
@@ -213,5 +203,5 @@ payload_write_result write_payload(int fd, const std::vector<pack_entry>& entrie
     if (!ok) return payload_write_failed;
     unsigned char trailer[payload_trailer_size];
     put_payload_trailer(sizeof payload_magic + writer.frame_size, trailer);
-    return write_all(fd, trailer, sizeof trailer) ? payload_written : payload_write_failed;
+    return write_out(fd, trailer, sizeof trailer) ? payload_written : payload_write_failed;
 }

@@ -2,7 +2,8 @@
 
 #include <stdio.h>
 #include <string.h>
-#include <unistd.h>
+
+#include "ombrix-pack/host_system.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void draw(const char* suffix) {
 
 void progress_start(uint64_t total) {
     state = progress_state();
-    state.enabled = isatty(STDERR_FILENO) == 1;
+    state.enabled = stderr_is_terminal();
     state.total = total;
     if (state.enabled) draw("");
 }

@@ -2,9 +2,9 @@
 
 #include <errno.h>
 #include <string.h>
-#include <unistd.h>
 
 #include "ombrix-pack/depfile.h"
+#include "ombrix-pack/host_files.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 
@@ -26,17 +26,6 @@ bool open_run_outputs(const output_paths& paths, const pack_inputs& inputs, run_
     return true;
 }
 
-static bool write_text(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = write(fd, text.data() + done, text.size() - done);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        done += static_cast<size_t>(written);
-    }
-    return true;
-}
-
 bool commit_run_outputs(const output_paths& paths, const pack_inputs& inputs, run_outputs* outputs) {
     if (outputs->depfile.fd >= 0) {
         std::string rule, why;
@@ -45,7 +34,7 @@ bool commit_run_outputs(const output_paths& paths, const pack_inputs& inputs, ru
             discard_run_outputs(outputs);
             return false;
         }
-        if (!write_text(outputs->depfile.fd, rule)) {
+        if (!write_all(outputs->depfile.fd, rule.data(), rule.size())) {
             report_error("cannot write --depfile %s: %s", printable_path(paths.depfile).c_str(), strerror(errno));
             discard_run_outputs(outputs);
             return false;

@@ -1,9 +1,8 @@
 #include "ombrix-pack/summary.h"
 
 #include <stdio.h>
-#include <time.h>
-#include <unistd.h>
 
+#include "ombrix-pack/host_system.h"
 #include "ombrix-pack/utf8_text.h"
 
 std::string size_text(uint64_t bytes) {
@@ -42,12 +41,6 @@ std::string summary_line(const pack_summary& summary) {
 }
 
 void print_summary(const pack_summary& summary) {
-    if (isatty(STDERR_FILENO) == 1) return;
+    if (stderr_is_terminal()) return;
     fprintf(stderr, "%s\n", summary_line(summary).c_str());
-}
-
-double monotonic_seconds() {
-    struct timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec + now.tv_nsec / 1e9;
 }

@@ -29,5 +29,3 @@ std::string size_text(uint64_t bytes);
 // Prints the line to stderr when stderr is not a terminal.
 void print_summary(const pack_summary& summary);
 
-// Seconds on a clock that only moves forward, for measuring the run.
-double monotonic_seconds();

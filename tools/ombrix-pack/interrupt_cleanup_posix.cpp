@@ -2,6 +2,7 @@
 
 #include <errno.h>
 #include <limits.h>
+#include <signal.h>
 #include <string.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -22,6 +23,7 @@ struct tracked_path {
 
 tracked_path files[file_slots];
 pid_t main_thread = 0;
+sigset_t mask_before_hold;
 
 const int handled_signals[] = {SIGINT, SIGTERM, SIGHUP};
 
@@ -70,14 +72,16 @@ void interrupt_cleanup_install() {
     }
 }
 
-void interrupt_block(sigset_t* saved) {
+// The signals blocked for the main thread; one taken meanwhile is
+// delivered at the release.
+void interrupt_hold() {
     sigset_t block;
     sigemptyset(&block);
     for (int signal_number : handled_signals) sigaddset(&block, signal_number);
-    pthread_sigmask(SIG_BLOCK, &block, saved);
+    pthread_sigmask(SIG_BLOCK, &block, &mask_before_hold);
 }
 
-void interrupt_restore(const sigset_t* saved) { pthread_sigmask(SIG_SETMASK, saved, nullptr); }
+void interrupt_release() { pthread_sigmask(SIG_SETMASK, &mask_before_hold, nullptr); }
 
 int interrupt_track_file(const std::string& path) {
     for (int slot = 0; slot < file_slots; ++slot) {
@@ -89,4 +93,11 @@ int interrupt_track_file(const std::string& path) {
 
 void interrupt_untrack_file(int slot) {
     if (slot >= 0 && slot < file_slots) files[slot].armed = 0;
+}
+
+void interrupt_now() {
+    raise(SIGINT);
+    signal(SIGINT, SIG_DFL);
+    raise(SIGINT);
+    _exit(128 + SIGINT);
 }
