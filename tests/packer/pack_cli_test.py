@@ -906,7 +906,9 @@ def group_limits():
     outgrows it, before compression ends; either way with one line that
     names the limit and the payload's size, and nothing left behind. The far
     kit's stub leaves a payload some 26 MB of room; 192 MiB of noise, six of
-    the compressor's jobs, outgrow it long before their end."""
+    the compressor's jobs, outgrow it long before their end. One worker, so
+    that a machine with many cores does not read every job before the first
+    one's output is counted."""
     case = tools.work
     out_dir = fresh_dir(os.path.join(case, "out"))
     output = os.path.join(out_dir, "app.exe")
@@ -921,7 +923,7 @@ def group_limits():
 
     noise = os.path.join(case, "noise")
     write(os.path.join(noise, "noise.bin"), random.Random(19).randbytes(192 << 20))
-    result, shown = run_on_terminal(["--kit", tools.far_kit, "-l", "1", "-o", output, module_path(), noise], env=env)
+    result, shown = run_on_terminal(["--kit", tools.far_kit, "-l", "1", "-T", "1", "-o", output, module_path(), noise], env=env)
     expect_refusal("files compressing past the room", result, ["grew, while it was compressed, past", "below 2 GiB"],
                    shown)
     check("packing:" in shown and "(100%)" not in shown, "the refusal did not come while compressing: %r" % shown)
