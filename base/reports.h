@@ -10,10 +10,10 @@ enum report {
     report_no_memory,            // no memory for the decoder
     report_no_console_handler,   // the console handler could not be registered
     report_no_entry_point,       // the module does not export run_code
-    report_unpack_failed,        // a file could not be written, or a filled folder renamed into place
+    report_unpack_failed,        // a file could not be written or flushed to the disk
     report_launch_failed,        // the child could not be started
     report_load_failed,          // the module or a DLL it needs could not be loaded
-    report_open_failed,          // a file could not be created
+    report_open_failed,          // a file could not be created new, or a folder made new
     report_expansion_failed,     // the extraction template could not be expanded
     report_count,
 };

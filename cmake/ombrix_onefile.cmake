@@ -15,7 +15,7 @@
 #                                          current binary folder
 #       [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
 #       [INTERNAL_NAME <text>] [ICON <file.ico>] [LEVEL <1..22>] [STRICT]
-#       [EXTRACT_TO <template>] [CACHE])
+#       [EXTRACT_TO <template>] [CACHE] [ALLOW_SHARED_ROOT])
 #
 # adds <target>, built by default, that runs `ombrix-pack -o`. VERSION is
 # the application's version (--app-version); STRICT makes a DLL imported
@@ -96,7 +96,7 @@ else()
 endif()
 
 function(ombrix_add_onefile target)
-    set(flag_keywords "STRICT;CACHE")
+    set(flag_keywords "STRICT;CACHE;ALLOW_SHARED_ROOT")
     cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL;EXTRACT_TO"
                           "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
@@ -134,7 +134,8 @@ function(ombrix_add_onefile target)
     # Keywords that are one packer option each, KEYWORD:option; a flag
     # keyword gives the option alone, ICON an absolute path.
     foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level
-                 EXTRACT_TO:--extract-to ICON:--icon STRICT:--strict CACHE:--cache)
+                 EXTRACT_TO:--extract-to ICON:--icon STRICT:--strict CACHE:--cache
+                 ALLOW_SHARED_ROOT:--allow-shared-root)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 key)
         list(GET pair 1 flag)

@@ -24,6 +24,7 @@ set(OMBRIX_WINDOWS_SOURCES
     folders/run_mark.cpp
     folders/run_folder_fill.cpp
     folders/run_folder_removal.cpp
+    folders/background_work.cpp
     folders/sweep_abandoned.cpp
     folders/folder_hold.cpp
     folders/kept_stamp.cpp

@@ -14,9 +14,14 @@ static const DWORD holder_access = FILE_LIST_DIRECTORY;
 static const DWORD holder_sharing = FILE_SHARE_READ | FILE_SHARE_WRITE;
 static const DWORD folder_flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT;
 
-static bool holds_plain_folder(HANDLE handle) {
+// Windows opens a link at path itself, never what it names, so the handle
+// shows a link as one. Wine opens what it names and shows a plain folder
+// there; the path, looked at once the hold keeps the folder from being
+// renamed or replaced, shows the link under both.
+static bool holds_plain_folder(HANDLE handle, const unit16* path) {
     BY_HANDLE_FILE_INFORMATION info;
-    return GetFileInformationByHandle(handle, &info) && is_plain_folder(info.dwFileAttributes);
+    return GetFileInformationByHandle(handle, &info) && is_plain_folder(info.dwFileAttributes) &&
+           is_plain_folder(GetFileAttributesW(path));
 }
 
 hold_result hold_folder(const unit16* path, void** hold) {
@@ -29,7 +34,7 @@ hold_result hold_folder(const unit16* path, void** hold) {
             default: return hold_unusable;
         }
     }
-    if (!holds_plain_folder(folder)) {
+    if (!holds_plain_folder(folder, path)) {
         CloseHandle(folder);
         return hold_unusable;
     }
@@ -40,8 +45,13 @@ hold_result hold_folder(const unit16* path, void** hold) {
 void* hold_new_folder(const unit16* path) {
     HANDLE folder =
         CreateFileW(path, holder_access | DELETE, holder_sharing, nullptr, OPEN_EXISTING, folder_flags, nullptr);
-    return folder == INVALID_HANDLE_VALUE ? nullptr : folder;
+    if (folder == INVALID_HANDLE_VALUE) return nullptr;
+    if (holds_plain_folder(folder, path)) return folder;
+    CloseHandle(folder);
+    return nullptr;
 }
+
+unsigned long (*rename_refusal_for_tests)(const unit16* target);
 
 // The target goes in the system's own form, \??\C:\dir or
 // \??\UNC\server\share\dir: systems whose rename by handle converts a
@@ -61,6 +71,7 @@ rename_result rename_held_folder(void* hold, const unit16* target, unsigned long
     info->RootDirectory = nullptr;
     info->FileNameLength = static_cast<DWORD>(length * sizeof(unit16));
     memcpy(info->FileName, system_form, (length + 1) * sizeof(unit16));
+    if (rename_refusal_for_tests != nullptr && (*error = rename_refusal_for_tests(target)) != 0) return rename_failed;
     if (SetFileInformationByHandle(hold, FileRenameInfo, info, static_cast<DWORD>(size))) return rename_done;
     *error = GetLastError();
     return *error == ERROR_ALREADY_EXISTS || *error == ERROR_FILE_EXISTS ? rename_target_exists : rename_failed;

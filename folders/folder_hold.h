@@ -20,15 +20,16 @@ enum hold_result {
     hold_unusable,  // not a plain folder (a file, a link, a junction), or another failure
 };
 
-// Opens the folder at path as a holder does and checks it is a plain folder,
-// not followed if it is a link. The hold lasts until release_folder or the
+// Opens the folder at path as a holder does, not followed if it is a link,
+// and checks it is a plain folder. The hold lasts until release_folder or the
 // end of the process.
 hold_result hold_folder(const unit16* path, void** hold);
 
 // A folder this process has just created and means to rename into place
 // itself: held as hold_folder does, and open for renaming through this
 // hold, so that no other process can rename or remove it meanwhile. Null
-// when it can't be opened. While this hold lasts, no other process can open
+// when it can't be opened or is not a plain folder (a link put in its
+// place). While this hold lasts, no other process can open
 // the folder at all, to hold it (their hold_folder says hold_busy) or even
 // to list it: it is for a folder being filled, not for one run from.
 void* hold_new_folder(const unit16* path);
@@ -39,6 +40,14 @@ enum rename_result { rename_done, rename_target_exists, rename_failed };
 // path on the same volume, never over anything already there. On
 // rename_failed *error is the system's error code.
 rename_result rename_held_folder(void* hold, const unit16* target, unsigned long* error);
+
+// Tests only, null in the launcher: when set, asked before each rename by
+// rename_held_folder, with its target; a nonzero answer is taken as the
+// system's error for that rename, which is then not tried. Windows refuses
+// to rename a folder while a file below it is open (access denied), as when
+// a scanner reads a file just written; Wine renames it. Tests meet that
+// refusal through this.
+extern unsigned long (*rename_refusal_for_tests)(const unit16* target);
 
 void release_folder(void* hold);
 

@@ -18,11 +18,18 @@ void locate_kept_folder(kept_folder* kept, const unit16* template_text, const un
 
 // Leaves directory (path_capacity units) naming a complete folder of this
 // payload that this process holds until it ends: the kept folder, found
-// complete or put in place (a folder filled beside it and renamed there,
-// so a folder at kept->path is always complete), or, when that can't be
-// had (a broken one that a running copy still holds), a sibling of this
-// start's own. A kept folder this start put in place is followed by the
-// removal of the unused ones beside it. Failures end the process with the
+// complete or put in place (a folder filled beside it, each file flushed to
+// the disk, and renamed there, so a folder at kept->path is always complete
+// and survives a power loss), or, when that can't be had, a sibling of this
+// start's own: the one it filled, when the rename into place stays refused
+// (a file below it held open by a scanner), or a new one, when a running
+// copy holds a broken kept folder. A kept folder this start put in place is
+// followed, off the start's path, by the removal of the unused ones beside
+// it (end_kept_folder_work stops it). Failures end the process with the
 // launcher's reports (exit code 2), never leaving a partly written folder
 // at kept->path.
 void take_kept_folder(const kept_folder* kept, unit16* directory);
+
+// Once the application has returned: stops the removal that
+// take_kept_folder may have started, waiting for it a short while only.
+void end_kept_folder_work();

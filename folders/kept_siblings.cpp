@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "base/fatal.h"
+#include "folders/background_work.h"
 #include "folders/folder_hold.h"
 #include "folders/folder_kind.h"
 #include "folders/kept_stamp.h"
@@ -53,28 +54,13 @@ void* make_sibling(const kept_folder* kept, unit16* path, bool to_rename) {
     return hold;
 }
 
-// A link or a file goes by itself; only a plain folder has a tree to remove.
-static void remove_renamed(const unit16* path) {
-    DWORD attributes = GetFileAttributesW(path);
-    if (attributes == INVALID_FILE_ATTRIBUTES) return;
-    if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-        DeleteFileW(path);
-        return;
-    }
-    if (!is_plain_folder(attributes)) {
-        RemoveDirectoryW(path);
-        return;
-    }
-    remove_directory_tree(path);
-    if (GetFileAttributesW(path) != INVALID_FILE_ATTRIBUTES) write_kept_stamp(path);
-}
-
 bool discard_kept_folder(const kept_folder* kept, const unit16* path) {
     unit16 leaving[path_capacity];
     compose_sibling_path(leaving, kept, last_component(path), leaving_tag);
     if (!rename_unheld_folder(path, leaving)) return false;
-    remove_renamed(leaving);
+    // The stamp goes last: a removal cut short leaves a folder that a later
+    // start still knows for the launcher's.
+    remove_directory_tree(leaving, kept_stamp_name);
     return true;
 }
 
@@ -102,14 +88,41 @@ static int collect_candidates(const kept_folder* kept, bool other_payloads, unit
     return count;
 }
 
-void remove_unused_kept_folders(const kept_folder* kept, bool other_payloads) {
+// Removes the candidates, as discard_kept_folder does, those with the
+// stamp only; between folders it stops once stop (an event, may be null) is
+// set.
+static void remove_candidates(const kept_folder* kept, bool other_payloads, void* stop) {
     auto* names = static_cast<unit16*>(malloc(folders_per_start * component_capacity * sizeof(unit16)));
     if (names == nullptr) return;
     int count = collect_candidates(kept, other_payloads, names);
-    for (int i = 0; i < count; ++i) {
+    for (int i = 0; i < count && (stop == nullptr || !background_work_stopping(stop)); ++i) {
         unit16 path[path_capacity];
         join_path(path, kept->base, names + i * component_capacity);
         if (has_kept_stamp(path)) discard_kept_folder(kept, path);
     }
     free(names);
+}
+
+void remove_unused_kept_folders(const kept_folder* kept, bool other_payloads) {
+    remove_candidates(kept, other_payloads, nullptr);
+}
+
+// The removal that follows a kept folder put in place, and how long it
+// leaves the application's start alone (as the sweep of abandoned runs
+// does), and how long the end of the process waits for it.
+static background_work* started_removal;
+static const unsigned long removal_delay_ms = 500;
+static const unsigned long removal_join_ms = 200;
+
+static void remove_in_background(void* context, void* stop) {
+    remove_candidates(static_cast<const kept_folder*>(context), true, stop);
+}
+
+void start_removing_unused_kept_folders(const kept_folder* kept) {
+    started_removal = start_background_work(remove_in_background, kept, sizeof *kept, removal_delay_ms);
+}
+
+void stop_removing_unused_kept_folders() {
+    stop_background_work(started_removal, removal_join_ms);
+    started_removal = nullptr;
 }

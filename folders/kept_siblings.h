@@ -18,8 +18,9 @@ void* make_sibling(const kept_folder* kept, unit16* path, bool to_rename);
 // unless some process holds it: it is renamed away first
 // ("<its identity>.old-<unique>"), which fails while it is held, then its
 // tree is removed. A link or file in its place is removed itself, never
-// followed. What can't be removed (a file still open) keeps the renamed
-// folder, stamped again, for a later start. True when it was renamed away.
+// followed. The stamp goes last, so what can't be removed now (a file
+// still open, a process ending on the way) keeps the renamed folder with
+// its stamp, for a later start. True when it was renamed away.
 bool discard_kept_folder(const kept_folder* kept, const unit16* path);
 
 // Removes, as discard_kept_folder does, the folders in kept->base that carry
@@ -30,3 +31,11 @@ bool discard_kept_folder(const kept_folder* kept, const unit16* path);
 // names of other shapes, are never touched. Best effort: failures are
 // skipped.
 void remove_unused_kept_folders(const kept_folder* kept, bool other_payloads);
+
+// The same removal with other_payloads, on a thread of its own
+// (folders/background_work.h) once the application has had its start, so
+// that the first start after an update never waits for the old folders to
+// go. stop_removing_unused_kept_folders asks it to stop between folders and
+// waits a short while; what is left then is finished by a later start.
+void start_removing_unused_kept_folders(const kept_folder* kept);
+void stop_removing_unused_kept_folders();

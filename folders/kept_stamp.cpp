@@ -16,7 +16,8 @@ bool write_kept_stamp(const unit16* folder) {
     if (stamp == INVALID_HANDLE_VALUE) return false;
     DWORD n = sizeof stamp_text - 1;
     DWORD written = 0;
-    bool ok = WriteFile(stamp, stamp_text, n, &written, nullptr) && written == n;
+    // On the disk before the folder is published, as its files are.
+    bool ok = WriteFile(stamp, stamp_text, n, &written, nullptr) && written == n && FlushFileBuffers(stamp);
     return CloseHandle(stamp) && ok;
 }
 

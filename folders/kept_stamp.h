@@ -7,8 +7,8 @@
 #pragma once
 #include "base/text16.h"
 
-// Writes the stamp at the top of folder (replacing one already there);
-// false when it can't be written whole.
+// Writes the stamp at the top of folder (replacing one already there) and
+// flushes it to the disk; false when it can't be written whole.
 bool write_kept_stamp(const unit16* folder);
 
 // True when the top of folder holds the launcher's stamp.

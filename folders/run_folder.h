@@ -4,14 +4,15 @@
 #pragma once
 #include "base/text16.h"
 
-// Parent: unpacks the payload into directory. Once the first name has been
-// read (a damaged or empty archive leaves nothing behind), and before the
-// folder exists, the run mark is made beside it, the folders above it
-// first, so the folder never looks abandoned while this run lives. A mark
-// that can't be made is reported as a file that can't be opened, once the
-// first entry has shown whether the folder itself can be written: where it
-// can't (an unusable TEMP), that entry's report names the path. Every
-// failure ends the process with its report and leaves what was written.
+// Parent: unpacks the payload into directory, a folder it makes new. Once
+// the first name has been read (a damaged or empty archive leaves nothing
+// behind), and before anything is written, the folders above it are made,
+// then the run mark beside it, then the folder itself, so the folder never
+// looks abandoned while this run lives. A folder that can't be made new
+// (an unusable TEMP, or something already at its path) is reported as the
+// first file that can't be opened; a mark that can't be made as the mark
+// that can't be opened, with no folder left. Every failure ends the process
+// with its report and leaves what was written.
 void fill_run_folder(const unit16* directory);
 
 // Parent's clean-up, once its child has ended (or been ended): when the

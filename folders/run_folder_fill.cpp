@@ -1,31 +1,44 @@
 #include "folders/run_folder.h"
 
+#include <windows.h>
+
+#include "base/extraction_guard.h"
 #include "base/fatal.h"
 #include "folders/run_mark.h"
 #include "payload/extract.h"
 
-struct run_marking {
-    const unit16* directory;
-    bool marked;
-};
-
-static void mark_this_run(void* context) {
-    run_marking* marking = static_cast<run_marking*>(context);
-    // The folders above the run's own may not exist yet (a template given
-    // with --extract-to), and the mark lies beside it.
-    marking->marked = create_parent_directories(marking->directory) && mark_run(marking->directory);
+// Makes the run folder itself, new: a folder, file or link already at its
+// path is not this run's. Under the extraction lock, so that a console
+// event that has already cleaned up keeps it from being made at all.
+static bool make_new_folder(const unit16* directory) {
+    enter_extraction_work();
+    bool made = CreateDirectoryW(directory, nullptr) != 0;
+    leave_extraction_work();
+    return made;
 }
 
-static void report_unmarked_run(void* context) {
-    const run_marking* marking = static_cast<const run_marking*>(context);
-    if (marking->marked) return;
+// Before anything is written: the folders above (a template given with
+// --extract-to may name some that don't exist yet), the mark beside the
+// run folder, then the folder. A mark that can't be made is found out here,
+// so no folder without one is ever filled; which report it gets depends on
+// whether the folder could have been made: where it can't (an unusable
+// TEMP), the first file's path is named, as for any folder that can't be
+// made.
+static void prepare_run_folder(void* directory, const unit16* first_target) {
+    const unit16* folder = static_cast<const unit16*>(directory);
+    bool marked = create_parent_directories(folder) && mark_run(folder);
+    if (!make_new_folder(folder)) {
+        if (marked) unmark_run(folder);
+        fail_open_for_writing(first_target);
+    }
+    if (marked) return;
+    RemoveDirectoryW(folder);
     unit16 mark_path[path_capacity];
-    compose_run_mark_path(mark_path, marking->directory);
+    compose_run_mark_path(mark_path, folder);
     fail_open_for_writing(mark_path);
 }
 
 void fill_run_folder(const unit16* directory) {
-    run_marking marking = {directory, false};
-    const first_file_hooks hooks = {mark_this_run, report_unmarked_run, &marking};
-    unpack_payload(directory, &hooks);
+    const fill_steps steps = {prepare_run_folder, const_cast<unit16*>(directory), false};
+    unpack_payload(directory, &steps);
 }

@@ -29,6 +29,13 @@ static const mark_opening mark_openings[] = {
     {GENERIC_READ | DELETE, 0, OPEN_EXISTING},
 };
 
+// Something that opens the mark for deleting, as a scanner may open each new
+// file for a moment, keeps a member out (a sharing violation): the member
+// asks again this often, this far apart, so that a child does not run
+// unprotected by the mark for so little.
+static const int join_retries = 20;
+static const DWORD join_pause_ms = 50;
+
 // This process's handle on its run's mark (null when it holds none), and
 // whether it ever made one. The parent's main thread and its clean-up use
 // them under the extraction lock; a child sets them once and keeps them.
@@ -37,8 +44,18 @@ static bool run_marked;
 
 void* open_run_mark(const unit16* path, run_mark_opening opening) {
     const mark_opening& o = mark_openings[opening];
-    HANDLE mark = CreateFileW(path, o.access, o.share, nullptr, o.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
-    return mark == INVALID_HANDLE_VALUE ? nullptr : mark;
+    // A link at the mark's path is opened itself, never what it names, and
+    // refused: a claim would otherwise delete the file it names.
+    HANDLE mark = CreateFileW(path, o.access, o.share, nullptr, o.disposition,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (mark == INVALID_HANDLE_VALUE) return nullptr;
+    BY_HANDLE_FILE_INFORMATION info;
+    if (GetFileInformationByHandle(mark, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) == 0)
+        return mark;
+    CloseHandle(mark);
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
 }
 
 // The mark's text from its start, at most run_mark_text_capacity bytes;
@@ -90,11 +107,15 @@ bool join_run(const unit16* directory, uint32_t parent_id) {
     unit16 path[path_capacity];
     compose_run_mark_path(path, directory);
     HANDLE mark = open_run_mark(path, open_as_member);
+    for (int retry = 0; mark == nullptr && GetLastError() == ERROR_SHARING_VIOLATION && retry < join_retries; ++retry) {
+        Sleep(join_pause_ms);
+        mark = open_run_mark(path, open_as_member);
+    }
     if (mark == nullptr) return false;
     // Held first, then the folder looked at: from now on nobody removes it.
     char text[run_mark_text_capacity];
     size_t n = read_mark(mark, text);
-    if (!run_mark_names_parent(text, n, parent_id, created) || !is_directory(directory)) {
+    if (!run_mark_names_parent(text, n, parent_id, created) || !is_plain_folder(GetFileAttributesW(directory))) {
         CloseHandle(mark);
         return false;
     }
@@ -112,6 +133,22 @@ bool claim_own_run(const unit16* directory) {
     CloseHandle(held_mark);
     held_mark = claim;
     return claim != nullptr;
+}
+
+// The mark goes once the claim is closed.
+static void delete_on_close(HANDLE claim) {
+    FILE_DISPOSITION_INFO disposition = {TRUE};
+    SetFileInformationByHandle(claim, FileDispositionInfo, &disposition, sizeof disposition);
+}
+
+void unmark_run(const unit16* directory) {
+    enter_extraction_work();
+    if (claim_own_run(directory) && held_mark != nullptr) {
+        delete_on_close(held_mark);
+        CloseHandle(held_mark);
+        held_mark = nullptr;
+    }
+    leave_extraction_work();
 }
 
 void release_own_run(const unit16* directory) {
@@ -132,9 +169,6 @@ void* claim_abandoned_run(const unit16* mark_path) {
 void release_claimed_run(void* claim, const unit16* directory) {
     // Only a folder known to be gone lets its mark go: one that can't be
     // looked at keeps it, so that a later start tries again.
-    if (is_gone(directory)) {
-        FILE_DISPOSITION_INFO disposition = {TRUE};
-        SetFileInformationByHandle(claim, FileDispositionInfo, &disposition, sizeof disposition);
-    }
+    if (is_gone(directory)) delete_on_close(claim);
     CloseHandle(claim);
 }

@@ -21,7 +21,8 @@ enum run_mark_opening {
 
 // Opens the mark at path as opening says; null on failure, with the
 // system's error for GetLastError (a sharing violation while someone holds
-// it in a way that excludes this opening).
+// it in a way that excludes this opening). A link at path is opened itself,
+// never followed, and refused like a folder there (access denied).
 void* open_run_mark(const unit16* path, run_mark_opening opening);
 
 // The mark's path: directory's path with run_mark_suffix appended, into out
@@ -33,10 +34,17 @@ void compose_run_mark_path(unit16* out, const unit16* directory);
 // when the mark can't be created or written; the folder then gets no mark.
 bool mark_run(const unit16* directory);
 
-// Child: true when directory is a folder whose mark names the live process
-// parent_id (its id and creation time) as its parent and can be held; the
-// mark is then held until this process ends. False otherwise (no such
-// folder or mark, another parent's, one being removed), holding nothing.
+// Parent, when its folder could not be made new: removes the mark that
+// mark_run made and lets go of it, so that nothing standing at directory's
+// path is ever taken for this run's folder.
+void unmark_run(const unit16* directory);
+
+// Child: true when directory is a plain folder (no link) whose mark names
+// the live process parent_id (its id and creation time) as its parent and
+// can be held; the mark is then held until this process ends. A mark that
+// something else holds for deleting is asked for again for up to a second.
+// False otherwise (no such folder or mark, another parent's, one being
+// removed), holding nothing.
 bool join_run(const unit16* directory, uint32_t parent_id);
 
 // Parent's clean-up, once its child has ended: true when directory may be

@@ -1,8 +1,9 @@
 #include "folders/sweep_abandoned.h"
 
-#include <stdlib.h>
 #include <windows.h>
 
+#include "folders/background_work.h"
+#include "folders/folder_kind.h"
 #include "folders/remove_tree.h"
 #include "folders/run_mark.h"
 #include "folders/run_mark_text.h"
@@ -12,7 +13,9 @@
 #include "paths/template_match.h"
 
 // What one start does at most. Abandoned runs are rare; a start that meets
-// many leaves the rest to the following ones.
+// many leaves the rest to the following ones. Only runs actually removed
+// count: runs that can't be removed (a file in them held open for good)
+// must not use up every start's share. The time budget bounds the tries.
 static const int runs_per_start = 8;
 static const ULONGLONG sweep_budget_ms = 5000;
 // How long a parent whose child has ended waits for the sweep to stop.
@@ -20,17 +23,15 @@ static const DWORD sweep_join_ms = 200;
 // How long the sweep leaves the child's start alone. Where background mode
 // is refused (Wine), deleting beside the starting child costs it time; and
 // on Windows, too, the child's first reads meet no deletes in the same
-// folder. A child that ends sooner still gives the sweep its one run.
+// folder. A child that ends sooner still gives the sweep its one removal.
 static const DWORD sweep_delay_ms = 500;
 
 struct sweep {
     unit16 folder[path_capacity];  // where the runs unpack, no trailing backslash
-    HANDLE stop;                   // an event, set when the parent asks the sweep to stop
 };
 
 // The sweep this parent started, for the main thread to stop.
-static sweep* started_sweep;
-static HANDLE sweep_thread;
+static background_work* started_sweep;
 
 // folder\<leaf's text before its first placeholder>*<suffix>, e.g.
 // C:\Temp\onefile_*.mark: the system lists only likely names, the match on
@@ -45,8 +46,8 @@ static void compose_search_pattern(unit16* out, const unit16* folder, const unit
     join_path(out, folder, name);
 }
 
-// True when the run of the mark called name was claimed (and its folder
-// removed as far as it would go).
+// True when the run of the mark called name was claimed and its folder
+// removed.
 static bool clear_abandoned_run(const unit16* folder, const unit16* name) {
     size_t suffix_length = text16_length(run_mark_suffix);
     if (text16_length(folder) + 1 + text16_length(name) >= path_capacity) return false;
@@ -57,59 +58,42 @@ static bool clear_abandoned_run(const unit16* folder, const unit16* name) {
     path[text16_length(path) - suffix_length] = 0;
     // A link in the folder's place is removed itself, never followed.
     remove_directory_tree(path);
+    bool removed = is_gone(path);
     release_claimed_run(claim, path);
-    return true;
+    return removed;
 }
 
-static DWORD WINAPI sweep_main(void* parameter) {
-    sweep* s = static_cast<sweep*>(parameter);
-    // Background mode lowers the thread's I/O and memory priority as well;
-    // where the system refuses it (Wine does, error 87), the lowest CPU
-    // priority is the next best thing.
-    if (!SetThreadPriority(GetCurrentThread(), THREAD_MODE_BACKGROUND_BEGIN))
-        SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_IDLE);
-    WaitForSingleObject(s->stop, sweep_delay_ms);
+static void sweep_main(void* context, void* stop) {
+    const sweep* s = static_cast<const sweep*>(context);
     // Run folders are the extraction template's last component.
     const unit16* leaf = last_component(extraction_template);
     unit16 pattern[path_capacity];
     compose_search_pattern(pattern, s->folder, leaf);
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
-    if (search == INVALID_HANDLE_VALUE) return 0;
+    if (search == INVALID_HANDLE_VALUE) return;
     ULONGLONG start = GetTickCount64();
-    int cleared = 0;
+    int removed = 0;
     do {
         if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ||
             !is_run_mark_name(found.cFileName, leaf, fixed_placeholder_text))
             continue;
-        if (clear_abandoned_run(s->folder, found.cFileName)) ++cleared;
-    } while (cleared < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
-             (cleared == 0 || WaitForSingleObject(s->stop, 0) == WAIT_TIMEOUT) && FindNextFileW(search, &found));
+        if (clear_abandoned_run(s->folder, found.cFileName)) ++removed;
+    } while (removed < runs_per_start && GetTickCount64() - start < sweep_budget_ms &&
+             (removed == 0 || !background_work_stopping(stop)) && FindNextFileW(search, &found));
     FindClose(search);
-    return 0;
 }
 
 void start_sweeping_abandoned(const unit16* run_folder) {
-    sweep* s = static_cast<sweep*>(calloc(1, sizeof(sweep)));
-    if (s == nullptr) return;
-    s->stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    copy_bounded(s->folder, run_folder, path_capacity);
-    unit16* last = find_last_unit(s->folder, '\\');
-    if (last != nullptr) *last = 0;
-    HANDLE thread = last != nullptr && s->stop != nullptr ? CreateThread(nullptr, 0, sweep_main, s, 0, nullptr) : nullptr;
-    if (thread == nullptr) {
-        if (s->stop != nullptr) CloseHandle(s->stop);
-        free(s);
-        return;
-    }
-    started_sweep = s;
-    sweep_thread = thread;
+    sweep s;
+    copy_bounded(s.folder, run_folder, path_capacity);
+    unit16* last = find_last_unit(s.folder, '\\');
+    if (last == nullptr) return;
+    *last = 0;
+    started_sweep = start_background_work(sweep_main, &s, sizeof s, sweep_delay_ms);
 }
 
 void stop_sweeping_abandoned() {
-    if (sweep_thread == nullptr) return;
-    SetEvent(started_sweep->stop);
-    WaitForSingleObject(sweep_thread, sweep_join_ms);
-    CloseHandle(sweep_thread);
-    sweep_thread = nullptr;
+    stop_background_work(started_sweep, sweep_join_ms);
+    started_sweep = nullptr;
 }

@@ -14,5 +14,7 @@ int run_cached() {
     take_kept_folder(&kept, directory);
     int count = 0;
     unit16** arguments = hand_off_to_application(&count);
-    return run_application_module(directory, application_module_name, count, arguments);
+    int exit_code = run_application_module(directory, application_module_name, count, arguments);
+    end_kept_folder_work();
+    return exit_code;
 }

@@ -1,7 +1,6 @@
 #include "launcher/role.h"
 
-#include <errno.h>
-#include <wchar.h>
+#include <stdint.h>
 #include <windows.h>
 #include <psapi.h>
 #include <tlhelp32.h>
@@ -16,15 +15,18 @@
 enum { parent_path_capacity = 2048 };
 enum { pid_text_capacity = 128 };
 
-// The process id in OMBRIX_ONEFILE_PARENT, or false when it is not a whole
-// decimal number of the long range.
-static bool parse_parent_id(const unit16* text, long* id) {
-    wchar_t* end = nullptr;
-    errno = 0;
-    long value = wcstol(text, &end, 10);
-    if (errno == ERANGE || end == text || *end != 0) return false;
-    *id = value;
-    return true;
+// The process id in OMBRIX_ONEFILE_PARENT, or false when it is not decimal
+// digits alone (no blank, no sign: the expansion of {PID} takes the text as
+// it stands and accepts digits only) naming a 32-bit number.
+static bool parse_parent_id(const unit16* text, DWORD* id) {
+    uint64_t value = 0;
+    for (const unit16* p = text; *p != 0; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + static_cast<uint64_t>(*p - '0');
+        if (value > 0xFFFFFFFFu) return false;
+    }
+    *id = static_cast<DWORD>(value);
+    return text[0] != 0;
 }
 
 // The module-name query reads the other process's memory, which a debugger
@@ -50,9 +52,9 @@ static bool is_same_executable(HANDLE process) {
 
 launcher_role detect_role() {
     unit16* value = get_environment_value(OMBRIX_ONEFILE_PARENT);
-    long id = 0;
+    DWORD id = 0;
     if (value == nullptr || !parse_parent_id(value, &id)) return role_parent;
-    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, static_cast<DWORD>(id));
+    HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id);
     if (process == nullptr) return role_parent;
     // A process that has ended can still be opened while someone holds a
     // handle to it; it is no parent to join.
@@ -91,9 +93,8 @@ static bool started_elsewhere(DWORD parent_id) {
 
 bool keeps_child_role(const unit16* directory) {
     unit16* value = get_environment_value(OMBRIX_ONEFILE_PARENT);
-    long id = 0;
-    if (value == nullptr || !parse_parent_id(value, &id)) return false;
-    DWORD parent = static_cast<DWORD>(id);
+    DWORD parent = 0;
+    if (value == nullptr || !parse_parent_id(value, &parent)) return false;
     return join_run(directory, parent) || !started_elsewhere(parent);
 }
 

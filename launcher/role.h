@@ -4,9 +4,11 @@
 
 enum launcher_role { role_parent, role_child };
 
-// Child when OMBRIX_ONEFILE_PARENT names a live process whose executable is
-// this executable (both paths compared in their resolved form), parent
-// otherwise. Every failure on the way silently gives the parent role.
+// Child when OMBRIX_ONEFILE_PARENT, decimal digits alone, names a live
+// process whose executable is this executable (both paths compared in their
+// resolved form), parent otherwise: a value with a blank, a sign or any
+// other character gives the parent role, which replaces it. Every failure
+// on the way silently gives the parent role.
 launcher_role detect_role();
 
 // Child's check once it has computed its extraction directory: true when

@@ -29,7 +29,7 @@ enum placeholder {
 // What a placeholder is to a template checked at pack time.
 enum placeholder_role {
     role_root,         // a folder of the user's: may start a template, never in a run folder's name
-    role_program,      // a part of the executable's own path: never in a run folder's name
+    role_program,      // a part of the executable's path as typed: refused in a template given at pack time
     role_run_random,   // differs on every run, and alone makes a run folder unique
     role_run_process,  // differs on every run; unique together with a run time
     role_run_time,     // differs on every run; unique together with the process

@@ -39,20 +39,34 @@ bool ensure_directory(const unit16* path) {
     return true;
 }
 
-bool create_parent_directories(const unit16* path) {
-    unit16 parent[path_capacity];
-    copy_bounded(parent, path, path_capacity);
-    size_t n = text16_length(parent);
-    size_t separator = 0;
-    for (size_t i = n; i-- > 1;) {
-        if (parent[i] == '\\') {
-            separator = i;
-            break;
-        }
+// The position of the last backslash in path after its first unit, or 0
+// when there is none: the first unit is never taken for a separator.
+static size_t last_separator(const unit16* path) {
+    for (size_t i = text16_length(path); i-- > 1;) {
+        if (path[i] == '\\') return i;
     }
+    return 0;
+}
+
+// The nearest ancestor first, then one level up at a time while a level
+// can't be made (its own parent missing), then back down, each level made
+// again: the order of a recursion, in one buffer. Each climb cuts the path
+// at a separator, and the way down puts those separators back in turn.
+bool create_parent_directories(const unit16* path) {
+    unit16 folder[path_capacity];
+    copy_bounded(folder, path, path_capacity);
+    size_t separator = last_separator(folder);
     if (separator == 0) return true;
-    parent[separator] = 0;
-    if (ensure_directory(parent)) return true;
-    create_parent_directories(parent);
-    return ensure_directory(parent);
+    folder[separator] = 0;
+    const size_t parent_length = separator;
+    bool made = ensure_directory(folder);
+    while (!made && (separator = last_separator(folder)) != 0) {
+        folder[separator] = 0;
+        made = ensure_directory(folder);
+    }
+    for (size_t length = text16_length(folder); length < parent_length; length = text16_length(folder)) {
+        folder[length] = '\\';
+        made = ensure_directory(folder);
+    }
+    return made;
 }

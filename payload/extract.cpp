@@ -13,14 +13,17 @@ struct extraction {
     const unit16* directory;
     unit16 target_path[path_capacity];
     HANDLE file;
-    const first_file_hooks* hooks;  // null once the first file is through
+    const fill_steps* steps;  // may be null
+    bool first;               // the first file is still to come
 };
 
 static bool name_target(void* context, const unit16* name) {
     extraction* current = static_cast<extraction*>(context);
     join_path(current->target_path, current->directory, name);
-    const first_file_hooks* hooks = current->hooks;
-    if (hooks != nullptr && hooks->before_first_file != nullptr) hooks->before_first_file(hooks->context);
+    const fill_steps* steps = current->steps;
+    if (current->first && steps != nullptr && steps->before_first_file != nullptr)
+        steps->before_first_file(steps->context, current->target_path);
+    current->first = false;
     return true;
 }
 
@@ -28,8 +31,10 @@ static bool create_target(void* context, uint64_t) {
     extraction* current = static_cast<extraction*>(context);
     enter_extraction_work();
     create_parent_directories(current->target_path);
+    // New, never over a file: in the fresh folder a file already there is
+    // another entry's (the same name to this file system).
     HANDLE file =
-        CreateFileW(current->target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
+        CreateFileW(current->target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) fail_open_for_writing(current->target_path);
     current->file = file;
     return true;
@@ -55,19 +60,16 @@ static bool write_piece(void* context, const unsigned char* bytes, size_t n) {
 
 static bool close_target(void* context) {
     extraction* current = static_cast<extraction*>(context);
+    if (current->steps != nullptr && current->steps->durable && !FlushFileBuffers(current->file))
+        fail_with_system_error(report_unpack_failed, GetLastError());
     CloseHandle(current->file);
     leave_extraction_work();
-    if (current->hooks != nullptr) {
-        const first_file_hooks* hooks = current->hooks;
-        current->hooks = nullptr;
-        if (hooks->after_first_file != nullptr) hooks->after_first_file(hooks->context);
-    }
     return true;
 }
 
-void unpack_payload(const unit16* directory, const first_file_hooks* hooks) {
+void unpack_payload(const unit16* directory, const fill_steps* steps) {
     open_payload();
-    extraction current = {directory, {}, INVALID_HANDLE_VALUE, hooks};
+    extraction current = {directory, {}, INVALID_HANDLE_VALUE, steps, true};
     const archive_visitor writer = {name_target, create_target, write_piece, close_target, &current};
     walk_payload(&writer);
     release_payload();

@@ -2,23 +2,28 @@
 #pragma once
 #include "base/text16.h"
 
-// Steps of the folder's owner around the first file, each run once and each
-// optional: before_first_file when the first name has been read, before any
-// folder or file is made; after_first_file when the first file is closed.
-// Both get context.
-struct first_file_hooks {
-    void (*before_first_file)(void* context);
-    void (*after_first_file)(void* context);
+// How the owner of a folder has it filled. before_first_file (may be null)
+// runs once the first name has been read and before any folder or file is
+// made, with context and the first file's target path. With durable, each
+// file's contents are flushed to the disk before it is closed, so that a
+// folder published afterwards (renamed into place) never holds a file of
+// the right size whose contents a power loss took.
+struct fill_steps {
+    void (*before_first_file)(void* context, const unit16* first_target);
     void* context;
+    bool durable;
 };
 
 // Opens the payload, walks the whole archive and writes each entry to the
 // file of its name below directory, creating missing directories, then
-// releases the payload. A file that can't be created or written ends the
-// process with its report, as do a payload that can't be opened and
-// damaged data; returns once every file is complete and closed. hooks may
-// be null.
-void unpack_payload(const unit16* directory, const first_file_hooks* hooks);
+// releases the payload. directory is a fresh folder: every file is created
+// new, and one that already exists (another entry of the same name on this
+// file system, as an 8.3 short name can be) is reported as a file that
+// can't be opened, never written over. A file that can't be created or
+// written ends the process with its report, as do a payload that can't be
+// opened and damaged data; returns once every file is complete and closed.
+// steps may be null.
+void unpack_payload(const unit16* directory, const fill_steps* steps);
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already
@@ -26,5 +31,7 @@ void unpack_payload(const unit16* directory, const first_file_hooks* hooks);
 bool ensure_directory(const unit16* path);
 
 // True when the directory that contains path exists afterwards; creates it
-// and, where needed, its missing ancestors.
+// and, where needed, its missing ancestors: the nearest first, climbing
+// only while a level can't be made, then down again. One buffer, however
+// deep the path.
 bool create_parent_directories(const unit16* path);

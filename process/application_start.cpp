@@ -1,5 +1,6 @@
 #include "process/application_start.h"
 
+#include <stdlib.h>
 #include <windows.h>
 
 #include <shellapi.h>
@@ -23,9 +24,14 @@ unit16** hand_off_to_application(int* count) {
     if (unit16* last = find_last_unit(executable_directory, '\\')) *last = 0;
     set_environment_value(OMBRIX_ONEFILE_DIRECTORY, executable_directory);
     set_environment_value(OMBRIX_ORIGINAL_ARGV0, __wargv[0]);
-    unit16** arguments = CommandLineToArgvW(GetCommandLineW(), count);
+    unit16** split = CommandLineToArgvW(GetCommandLineW(), count);
     // Without the split arguments there is no way to hand them on faithfully.
-    if (arguments == nullptr || *count < 1) fail_fast();
+    if (split == nullptr || *count < 1) fail_fast();
+    // Ended by a null element, as the C runtime's vector is: the system's
+    // split promises none.
+    auto** arguments = static_cast<unit16**>(calloc(static_cast<size_t>(*count) + 1, sizeof(unit16*)));
+    if (arguments == nullptr) fail_fast();
+    for (int i = 1; i < *count; ++i) arguments[i] = split[i];
     arguments[0] = const_cast<unit16*>(resolve_executable_path(false));
     return arguments;
 }

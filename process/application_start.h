@@ -9,8 +9,9 @@
 // OMBRIX_ONEFILE_DIRECTORY (the executable's folder) and
 // OMBRIX_ORIGINAL_ARGV0 (the first argument as it was given), and returns
 // the arguments it gets: this process's arguments as the shell splits its
-// command line, the first replaced by this module's file name. The array
-// is kept for good; a command line that can't be split aborts.
+// command line, the first replaced by this module's file name, then a null
+// element, as in the C runtime's vector. The array is kept for good; a
+// command line that can't be split aborts.
 unit16** hand_off_to_application(int* count);
 
 // The last step of a child, or of a cached start: adds directory to the DLL

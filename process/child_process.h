@@ -25,8 +25,9 @@ void watch_console_events(const unit16* directory);
 int launch_child(const unit16* directory);
 
 // Makes sure the child is gone (waiting up to 5 s for it after a console
-// event, then terminating it with 0xC000013A) and removes the run folder at
-// directory (remove_run_folder). Never fails the process.
+// event, then terminating it with 0xC000013A and waiting up to 5 s more for
+// the termination to complete) and removes the run folder at directory
+// (remove_run_folder). Never fails the process.
 void cleanup_extraction(const unit16* directory);
 
 // Registered in the parent: cleans up on interrupt, break, close, log-off

@@ -5,8 +5,11 @@
 #include "folders/run_folder.h"
 #include "process/child_process.h"
 
-// How long a console event gives the child to end before it is terminated.
+// How long a console event gives the child to end before it is terminated,
+// and how long its termination, which the system completes after
+// TerminateProcess has returned, may take before the run is claimed.
 static const DWORD child_grace_ms = 5000;
+static const DWORD termination_wait_ms = 5000;
 
 void* child_process_handle;
 
@@ -20,7 +23,11 @@ static void end_child() {
     if (child == nullptr) return;
     // The code of a process ended by a console interrupt: a child ended here
     // must not read as one that succeeded.
-    if (WaitForSingleObject(child, child_grace_ms) != WAIT_OBJECT_0) TerminateProcess(child, STATUS_CONTROL_C_EXIT);
+    if (WaitForSingleObject(child, child_grace_ms) == WAIT_OBJECT_0) return;
+    TerminateProcess(child, STATUS_CONTROL_C_EXIT);
+    // Until it has ended, the child still holds the run's mark, and the
+    // claim that follows would leave the folder behind.
+    WaitForSingleObject(child, termination_wait_ms);
 }
 
 static void cleanup_body(const void* directory) {

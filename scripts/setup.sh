@@ -8,7 +8,7 @@ third_party="$root/build/third_party"
 
 packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
           wine64 cmake ninja-build pkg-config g++ libzstd-dev zstd googletest libgtest-dev dpkg-dev
-          osslsigncode openssl fonts-dejavu-core python3 clang libclang-rt-14-dev imagemagick)
+          osslsigncode openssl fonts-dejavu-core python3 clang libclang-rt-14-dev imagemagick strace)
 
 missing=()
 for p in "${packages[@]}"; do

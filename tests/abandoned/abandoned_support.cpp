@@ -1,6 +1,7 @@
 #include "abandoned_support.h"
 
 #include <stdio.h>
+#include <tlhelp32.h>
 
 #include <thread>
 
@@ -25,6 +26,18 @@ bool kill_process(DWORD id, DWORD code) {
     bool killed = TerminateProcess(process, code) && WaitForSingleObject(process, wait_limit_ms) == WAIT_OBJECT_0;
     CloseHandle(process);
     return killed;
+}
+
+bool has_child_process(DWORD id) {
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snapshot == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32W entry = {};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more && !found; more = Process32NextW(snapshot, &entry))
+        found = entry.th32ParentProcessID == id;
+    CloseHandle(snapshot);
+    return found;
 }
 
 bool wait_for_process_end(DWORD id, DWORD timeout_ms) {

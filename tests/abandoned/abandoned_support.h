@@ -23,6 +23,9 @@ std::vector<std::wstring> list_entries(const std::wstring& folder, bool director
 // Ends the process with the id (exit code code) and waits until it has.
 bool kill_process(DWORD id, DWORD code);
 
+// True when a running process was started by the process with the id.
+bool has_child_process(DWORD id);
+
 // Waits until the process with the id has ended (true at once when it can't
 // be opened, having ended already).
 bool wait_for_process_end(DWORD id, DWORD timeout_ms);

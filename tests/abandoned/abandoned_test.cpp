@@ -161,6 +161,56 @@ TEST(abandoned, a_child_that_cannot_hold_the_mark_still_runs_from_the_folder_its
     expect_nothing_left(folder);
 }
 
+// Something that holds the mark for deleting while the child starts (a
+// scanner looking at a new file) keeps the child out for a moment only: the
+// child asks again and joins once it is free, so that when its parent is
+// then killed, a later start's sweep leaves the folder to it. The child
+// used to give up at once and run unprotected: the sweep emptied the
+// folder under the running application.
+TEST(abandoned, a_child_kept_out_of_the_mark_for_a_moment_joins_it_and_keeps_its_folder) {
+    run_folder folder;
+    std::wstring go = folder.report_path + L".go", final_report = folder.report_path + L".final";
+    process_options o = app_options(folder, folder.report_path, 0, 0);
+    o.environment[L"TESTAPP_WAIT_FILE"] = go;
+    o.environment[L"TESTAPP_FINAL_REPORT"] = final_report;
+    std::atomic<DWORD> parent{0};
+    o.started_id = &parent;
+    process_result r;
+    std::thread launch([&r, o] { r = run_process(o); });
+    HANDLE blocker = INVALID_HANDLE_VALUE;
+    for (ULONGLONG start = GetTickCount64(); blocker == INVALID_HANDLE_VALUE && GetTickCount64() - start < wait_limit_ms;
+         Sleep(1)) {
+        for (const std::wstring& name : list_entries(folder.temp, false)) {
+            blocker = CreateFileW((folder.temp + L"\\" + name).c_str(), GENERIC_READ | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        }
+    }
+    // Held until the child has been running a while (and has met it), or
+    // has reported without it.
+    ULONGLONG child_seen = 0;
+    for (ULONGLONG start = GetTickCount64(); GetTickCount64() - start < wait_limit_ms && !path_exists(folder.report_path);
+         Sleep(10)) {
+        if (child_seen == 0 && has_child_process(parent)) child_seen = GetTickCount64();
+        if (child_seen != 0 && GetTickCount64() - child_seen > 400) break;
+    }
+    EXPECT_NE(INVALID_HANDLE_VALUE, blocker) << "the mark never appeared";
+    if (blocker != INVALID_HANDLE_VALUE) CloseHandle(blocker);
+    std::string first = wait_for_report(folder.report_path, wait_limit_ms);
+    bool killed = !first.empty() && kill_process(parent, 1);
+    if (!killed) write_file(go, "go");
+    ASSERT_TRUE(killed) << "the child never reported, or its parent could not be killed";
+    process_result sweeping = run_process(app_options(folder, folder.report_path + L".sweeping", 4, sweep_pause_ms));
+    EXPECT_EQ(4u, sweeping.exit_code) << describe(sweeping);
+    ASSERT_TRUE(write_file(go, "go"));
+    launch.join();
+    EXPECT_FALSE(report_files(first).empty());
+    EXPECT_EQ(report_files(first), report_files(read_file(final_report))) << "the folder changed while its child ran";
+    expect_later_start_clears_all(folder, L".after", 5);
+    for (const wchar_t* extra : {L".go", L".final", L".sweeping", L".after"})
+        DeleteFileW((folder.report_path + extra).c_str());
+}
+
 TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {
     run_folder folder;
     std::wstring genuine = make_abandoned_run(folder);
@@ -185,7 +235,8 @@ TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {
         {"a name the launcher never makes (12-unit random part)", L"onefile_4242_000003_AAAAAAAAAAAA", mark.c_str(),
          false, false},
         {"another program's name", L"otherapp_4242_000004_AAAAAAAAAAA", mark.c_str(), false, false},
-        {"a file in the folder's place", L"onefile_4242_000005_AAAAAAAAAAA", mark.c_str(), true, false},
+        // It used to stay, and its mark was claimed again at every sweep.
+        {"a file in the folder's place", L"onefile_4242_000005_AAAAAAAAAAA", mark.c_str(), true, true},
     };
     for (const row& c : rows) {
         if (c.name == genuine) continue;
@@ -209,6 +260,41 @@ TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {
         // A mark beside something that is no folder goes; every other stays.
         if (c.mark != nullptr && !c.as_file) EXPECT_EQ(c.mark, read_file(path + L".mark")) << c.what;
     }
+}
+
+// A start removes at most eight runs; runs it can't remove (a file in them
+// held open for good) must not use up that share. It used to count the
+// runs it claimed, so eight such runs listed first kept every later one in
+// place for ever.
+TEST(abandoned, runs_that_cannot_be_removed_leave_a_start_its_share_of_the_rest) {
+    run_folder folder;
+    std::wstring genuine = make_abandoned_run(folder);
+    ASSERT_FALSE(genuine.empty()) << "no abandoned run could be made";
+    std::vector<std::wstring> held_runs, free_runs = {genuine};
+    std::vector<HANDLE> held_files;
+    for (int i = 0; i < 15; ++i) {
+        std::wstring name = copy_abandoned_run(folder.temp, genuine, 100 + i);
+        ASSERT_FALSE(name.empty()) << i;
+        if (i % 2 == 1) {
+            free_runs.push_back(name);
+            continue;
+        }
+        held_runs.push_back(name);
+        held_files.push_back(CreateFileW((folder.temp + L"\\" + name + L"\\readme.txt").c_str(), GENERIC_READ,
+                                         FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+        ASSERT_NE(INVALID_HANDLE_VALUE, held_files.back()) << i;
+    }
+    ASSERT_EQ(8u, free_runs.size());
+    process_result r = run_process(app_options(folder, folder.report_path, 2, sweep_pause_ms));
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    for (const std::wstring& name : free_runs) {
+        EXPECT_FALSE(path_exists(folder.temp + L"\\" + name)) << to_utf8(name) << " was left";
+        EXPECT_FALSE(path_exists(folder.temp + L"\\" + name + L".mark")) << to_utf8(name);
+    }
+    for (const std::wstring& name : held_runs) EXPECT_TRUE(path_exists(folder.temp + L"\\" + name + L".mark"));
+    for (HANDLE file : held_files) CloseHandle(file);
+    expect_later_start_clears_all(folder, L".after", 3);
+    DeleteFileW((folder.report_path + L".after").c_str());
 }
 
 TEST(abandoned, stale_variables_naming_a_live_parent_without_its_folder_give_the_parent_role) {
@@ -239,10 +325,16 @@ TEST(abandoned, stale_variables_naming_a_live_parent_without_its_folder_give_the
         const char* what;
         bool folder;        // a folder at the computed path
         bool earlier_mark;  // beside it, the mark of the earlier process
+        const wchar_t* before_id = L"";  // written before the id in the variable
     } rows[] = {
         {"no folder at the computed path", false, false},
         {"a folder without a mark", true, false},
         {"a folder marked by an earlier process with that id", true, true},
+        // Not digits alone: no id at all. It used to be read as the live
+        // parent's, and the expansion of {PID}, which takes digits only,
+        // ended the process without a word (0xC0000409).
+        {"a blank before the id", false, false, L" "},
+        {"a sign before the id", false, false, L"+"},
     };
     for (const row& c : rows) {
         if (live_report.empty() || !known) break;
@@ -251,7 +343,7 @@ TEST(abandoned, stale_variables_naming_a_live_parent_without_its_folder_give_the
         if (c.folder) ASSERT_TRUE(CreateDirectoryW(stale.c_str(), nullptr) && write_file(stale + L"\\keep.txt", "k"));
         if (c.earlier_mark) ASSERT_TRUE(write_file(stale + L".mark", std::string(earlier_mark, earlier_size)));
         process_options o = app_options(folder, folder.report_path, 8, 0);
-        o.environment[L"OMBRIX_ONEFILE_PARENT"] = parent;
+        o.environment[L"OMBRIX_ONEFILE_PARENT"] = c.before_id + parent;
         o.environment[L"OMBRIX_ONEFILE_TIME_US"] = stale_time;
         o.environment[L"OMBRIX_ONEFILE_RANDOM"] = stale_random;
         process_result r = run_process(o);

@@ -193,6 +193,19 @@ TEST(extract_to, a_later_start_removes_an_abandoned_run_of_the_same_template_onl
         << "the abandoned run goes, a name the template can't give stays";
 }
 
+// A run whose mark can't be made is found out before anything is written:
+// the report names the mark, and nothing is left. The launcher used to
+// write the whole module first and leave a folder without a mark, which
+// no later start removes.
+TEST(extract_to, a_run_whose_mark_cannot_be_made_writes_nothing) {
+    run_folder folder(make_temp_folder(L"ombrix_extract_to"));
+    process_result r = run_process(folder.options(beside_tests(L"mark_too_long")));
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    std::string pattern = "Error, failed to open '.*\\\\r{243}_[A-Za-z0-9_-]{11}\\.mark' for writing\\.\r\n";
+    EXPECT_TRUE(std::regex_match(r.err, std::regex(pattern))) << describe(r);
+    EXPECT_TRUE(list_folder(folder.temp).empty()) << "left: " << to_utf8(list_folder(folder.temp)[0]);
+}
+
 TEST(cache, first_start_unpacks_into_the_payloads_folder_and_runs_in_its_own_process) {
     cache_folder_run run;
     std::atomic<DWORD> started{0};
@@ -288,24 +301,33 @@ TEST(cache, a_broken_folder_in_use_is_left_alone_and_replaced_once_free) {
     cache_folder_run run;
     std::wstring folder = run.base() + L"\\" + identity_of(L"cache_app");
     process_result busy;
-    std::thread running([&] { busy = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"4000"}}); });
+    std::thread running([&] { busy = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"8000"}}); });
     ASSERT_FALSE(wait_for_report(run.report_path, report_wait_ms).empty());
     ASSERT_TRUE(DeleteFileW((folder + L"\\readme.txt").c_str()));
-    // The copy that runs holds the broken folder: this start unpacks a
-    // folder of its own beside it and runs from there.
-    DeleteFileW(run.report_path.c_str());
-    process_result r = run.start(L"cache_app");
+    // The copy that runs holds the broken folder: each start meanwhile
+    // unpacks a folder of its own beside it and runs from there, removing
+    // those of the starts before it that have ended (they used to pile
+    // up, one per start, for as long as the copy ran).
+    std::set<std::wstring> own_folders;
+    for (int start = 0; start < 2; ++start) {
+        DeleteFileW(run.report_path.c_str());
+        process_result r = run.start(L"cache_app");
+        EXPECT_EQ(0u, r.exit_code) << describe(r);
+        std::string report = read_file(run.report_path);
+        std::wstring own = parent_folder(report_value(report, "module"));
+        EXPECT_TRUE(std::regex_match(to_utf8(leaf(own)), std::regex(to_utf8(leaf(folder)) + "\\.new-.+")))
+            << to_utf8(own);
+        expect_cache_app_files(report, "a folder of its own");
+        own_folders.insert(leaf(own));
+        EXPECT_EQ((std::set<std::wstring>{leaf(folder), leaf(own)}), names_in(run.base())) << "start " << start;
+    }
+    EXPECT_EQ(2u, own_folders.size());
     running.join();
-    ASSERT_EQ(0u, r.exit_code) << describe(r);
     ASSERT_EQ(0u, busy.exit_code) << describe(busy);
-    std::string report = read_file(run.report_path);
-    std::wstring own = parent_folder(report_value(report, "module"));
-    EXPECT_TRUE(std::regex_match(to_utf8(leaf(own)), std::regex(to_utf8(leaf(folder)) + "\\.new-.+"))) << to_utf8(own);
-    expect_cache_app_files(report, "a folder of its own");
     // Once nobody holds it, the next start replaces it and removes the rest.
     DeleteFileW(run.report_path.c_str());
     ASSERT_EQ(0u, run.start(L"cache_app").exit_code);
-    report = read_file(run.report_path);
+    std::string report = read_file(run.report_path);
     EXPECT_EQ(folder + L"\\testapp.dll", report_value(report, "module"));
     expect_cache_app_files(report, "rebuilt");
     EXPECT_EQ(std::set<std::wstring>{leaf(folder)}, names_in(run.base()));
@@ -344,7 +366,9 @@ TEST(cache, other_payloads_folders_are_removed_unless_in_use_and_foreign_folders
     ASSERT_TRUE(write_file(run.base() + L"\\fedcba9876543210", "a file of an identity's name"));
     ASSERT_TRUE(make_marked_folder(run.base() + L"\\" + ours + L".new-leftover"));
 
-    ASSERT_EQ(0u, run.start(L"cache_app").exit_code);
+    // The other payload's folder goes beside the running application, once
+    // it has had its start: it lasts long enough here.
+    ASSERT_EQ(0u, run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"2000"}}).exit_code);
     std::set<std::wstring> kept = {ours, foreign[0], foreign[1], foreign[2], L"fedcba9876543210"};
     EXPECT_EQ(kept, names_in(run.base())) << "the other payload's folder and the leftover go, the rest stays";
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "folder_link.h"
 #include "folders/folder_hold.h"
 #include "folders/kept_complete.h"
 #include "folders/kept_stamp.h"
@@ -70,6 +71,27 @@ TEST(folder_hold, only_plain_folders_are_held) {
     EXPECT_EQ(hold_missing, hold_folder(s.path(L"nothing").c_str(), &hold));
     EXPECT_EQ(hold_missing, hold_folder(s.path(L"nothing\\below").c_str(), &hold));
     EXPECT_EQ(hold_unusable, hold_folder(s.path(L"file").c_str(), &hold));
+    EXPECT_EQ(nullptr, hold_new_folder(s.path(L"file").c_str()));
+}
+
+// A link put where the launcher makes or keeps a folder (someone who can
+// write there, pointing it at a folder of their own) is neither held nor
+// renamed into place. Wine differs: it opens what the link names even when
+// asked for the link itself, and shows a plain folder there; the path shows
+// the link under both, and the launcher looks at both. hold_new_folder used
+// to hold such a link.
+TEST(folder_hold, a_link_in_a_folders_place_is_not_held) {
+    scratch s;
+    ASSERT_TRUE(CreateDirectoryW(s.path(L"outside").c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(s.path(L"top").c_str(), nullptr));
+    ASSERT_TRUE(make_folder_link(s.path(L"top")));
+    std::wstring link = s.path(L"top\\link");
+    void* hold = nullptr;
+    EXPECT_EQ(hold_unusable, hold_folder(link.c_str(), &hold));
+    void* made = hold_new_folder(link.c_str());
+    EXPECT_EQ(nullptr, made);
+    if (made != nullptr) release_folder(made);
+    EXPECT_TRUE(remove_folder_link(s.path(L"top")));
 }
 
 // On Windows a folder with a file open anywhere below it can't be renamed

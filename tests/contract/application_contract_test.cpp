@@ -50,6 +50,14 @@ size_t report_file_count(const std::string& report) {
     return count;
 }
 
+// Bytes as the test application's report writes a file's name: hex.
+std::string hex_text(const std::string& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : bytes) out += {digits[c >> 4], digits[c & 15]};
+    return out;
+}
+
 // What the default mode's parent leaves in TMP after a run: nothing.
 void expect_nothing_left(const mode_run& run, const std::string& what) {
     if (run.mode == default_mode) EXPECT_TRUE(list_folder(run.temp).empty()) << what << ": leftovers in TMP";
@@ -100,7 +108,30 @@ TEST(application_contract, arguments_reach_the_application_exactly_as_given) {
         ASSERT_EQ(arguments.size(), seen.size()) << mode_name(mode) << "\n" << report;
         EXPECT_EQ(beside_tests(app_launcher(mode)), seen[0]) << mode_name(mode);
         for (size_t i = 1; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], seen[i]) << mode_name(mode) << " " << i;
+        // A null element after the last, as in the C runtime's vector. Wine
+        // differs: its CommandLineToArgvW, which the cached mode splits
+        // with, ends its array so too, where Windows documents no such
+        // element; the launcher's own copy ends it under both.
+        EXPECT_EQ(L"null", report_value(report, "argv_end")) << mode_name(mode);
         EXPECT_EQ(test_program_directory(), report_value(report, "cwd")) << mode_name(mode);
+        expect_nothing_left(run, mode_name(mode));
+    }
+}
+
+// A file far down: the folders above it are made one level after another
+// with one buffer, not one stack frame each (at some 8 KiB a level, 120
+// missing levels overflowed the launcher's 1 MiB stack).
+TEST(application_contract, a_file_400_folders_down_is_unpacked) {
+    const wchar_t* launchers[] = {L"deep_app", L"deep_cached"};
+    for (launch_mode mode : both_modes) {
+        mode_run run(mode);
+        process_result r = run_process(run.start(launchers[mode]));
+        ASSERT_EQ(0u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
+        std::string report = read_file(run.report_path);
+        std::wstring deep;
+        for (int level = 0; level < 400; ++level) deep += L"d\\";
+        EXPECT_NE(std::string::npos, report.find("file=" + hex_text(to_utf8(deep + L"deep.txt")) + " 5 "))
+            << mode_name(mode) << "\n" << report.substr(0, 2000);
         expect_nothing_left(run, mode_name(mode));
     }
 }
@@ -292,9 +323,13 @@ TEST(application_contract, failures_report_their_line_on_their_stream_with_exit_
         {default_mode, L"no_run_code", false, report_no_entry_point, "", false},
         {default_mode, L"not_a_dll", false, report_load_failed, "193\\] [^\r\n]+", false},
         {default_mode, L"file_blocks_folder", false, report_open_failed, "[^']*\\\\blocker\\\\x\\.txt", true},
+        // The second of two entries that name one file: never written over
+        // the first (it used to be).
+        {default_mode, L"name_collision", false, report_open_failed, "[^']*\\\\DUP\\.TXT", true},
         {default_mode, L"e2e_app", true, report_open_failed,
          ".*\\\\not_a_folder\\\\onefile_[^']*\\\\testapp\\.dll", false},
         {cached_mode, L"cache_cut", false, report_damaged_payload, "", false},
+        {cached_mode, L"name_collision_cached", false, report_open_failed, "[^']*\\\\DUP\\.TXT", false},
         {cached_mode, L"cache_app", true, report_open_failed,
          ".*\\\\not_a_folder\\\\ombrix_cache\\\\cache_app\\\\[0-9a-f]{16}\\.new-[^'\\\\]+\\\\testapp\\.dll", false},
     };

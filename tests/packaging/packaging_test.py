@@ -175,7 +175,7 @@ def group_texts(a):
     windows = "Z:" + scratch.replace("/", "\\")
     template = windows + "\\{COMPANY}_{PRODUCT}_{VERSION}_{FILE_VERSION}_{PRODUCT_VERSION}_{RANDOM}"
     made = run([a.pack, "-l", "1", "--company", "Cömpany 日本", "--product", "Prödüct 😀", "--app-version", "7.0.65535.1",
-                "--extract-to", template, "-o", exe, a.testapp])
+                "--extract-to", template, "--allow-shared-root", "-o", exe, a.testapp])
     if not check(made.returncode == 0, "packing named.exe: %s" % made.stderr.decode()):
         return
     _, strings = inspect(a, exe)

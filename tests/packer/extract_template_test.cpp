@@ -13,13 +13,24 @@ TEST(extract_template, accepts_sound_templates_and_says_why_it_refuses_the_rest)
         const char* template_text;
         bool cached;
         const char* refusal;  // a part of the reason, or nullptr when accepted
+        bool shared_root_allowed = false;  // --allow-shared-root
     } const rows[] = {
         {default_extract_template, false, nullptr},
         {default_cache_template, true, nullptr},
         {"{CACHE_DIR}\\{COMPANY}\\{PRODUCT}\\run_{PID}_{TIME_US}_{RANDOM}", false, nullptr},
         {"{home}\\apps\\{random}", false, nullptr},
-        {"D:\\Fast\\{PRODUCT}\\{PID}_{TIME}", false, nullptr},
-        {"\\\\server\\share\\{RANDOM}", false, nullptr},
+        // A drive or a share: other users may write there, so only when asked.
+        {"D:\\Fast\\{PRODUCT}\\{PID}_{TIME}", false, "--allow-shared-root"},
+        {"\\\\server\\share\\{RANDOM}", false, "--allow-shared-root"},
+        {"C:\\Apps\\{PRODUCT}", true, "other users of the machine"},
+        {"D:\\Fast\\{PRODUCT}\\{PID}_{TIME}", false, nullptr, true},
+        {"\\\\server\\share\\{RANDOM}", false, nullptr, true},
+        {"C:\\Apps\\{PRODUCT}", true, nullptr, true},
+        {"{TEMP}\\{RANDOM}", false, nullptr, true},
+        // The program's path as typed: another folder for another spelling.
+        {"{TEMP}\\{PROGRAM_BASE}\\{RANDOM}", false, "as it was typed"},
+        {"{CACHE_DIR}\\{PROGRAM}", true, "as it was typed"},
+        {"{HOME}\\x{PROGRAM_DIR}", true, "as it was typed"},
         {"{TEMP}", true, nullptr},
         {"{TEMP}\\{NOPE}_{RANDOM}", false, "unknown placeholder {NOPE}"},
         {"{TEMP}\\{RANDOM", false, "no closing brace"},
@@ -44,12 +55,12 @@ TEST(extract_template, accepts_sound_templates_and_says_why_it_refuses_the_rest)
         {"{TEMP}\\{PRODUCT}_{PID}_{TIME}", false, nullptr},
         {"{TEMP}\\{RANDOM}\\app", false, "belong in the last folder name"},
         {"{TEMP}\\{PID}\\run_{RANDOM}", false, "belong in the last folder name"},
-        {"{TEMP}\\{PROGRAM_BASE}_{RANDOM}", false, "the launcher must know its own folders"},
+        {"{TEMP}\\{PROGRAM_BASE}_{RANDOM}", false, "as it was typed"},
     };
     const template_texts texts = {"Example Ltd", "My App", "1.2.0.0"};
     for (const row& r : rows) {
         std::string why;
-        const bool ok = check_extract_template(r.template_text, r.cached, texts, &why);
+        const bool ok = check_extract_template(r.template_text, r.cached, r.shared_root_allowed, texts, &why);
         if (r.refusal == nullptr) {
             EXPECT_TRUE(ok) << r.template_text << ": " << why;
         } else {
@@ -64,11 +75,11 @@ TEST(extract_template, accepts_sound_templates_and_says_why_it_refuses_the_rest)
 TEST(extract_template, refuses_texts_windows_cannot_use_only_where_used) {
     const template_texts texts = {"A/B Ltd", "Tool: Pro", "1.0.0.0"};
     std::string why;
-    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}\\{RANDOM}", false, texts, &why));
-    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{PRODUCT}", true, texts, &why));
-    EXPECT_TRUE(check_extract_template("{CACHE_DIR}\\{VERSION}", true, texts, &why)) << why;
+    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}\\{RANDOM}", false, false, texts, &why));
+    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{PRODUCT}", true, false, texts, &why));
+    EXPECT_TRUE(check_extract_template("{CACHE_DIR}\\{VERSION}", true, false, texts, &why)) << why;
     const template_texts dotted = {"Example Ltd.", "x", "1.0.0.0"};
-    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}", true, dotted, &why));
+    EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}", true, false, dotted, &why));
 }
 
 }  // namespace

@@ -432,6 +432,8 @@ def refusal_cases():
         ("unknown placeholder", args(*nokit, "--extract-to", "{TEMP}\\{NOPE}_{RANDOM}", "-o", "OUT", "DLL"), ["--extract-to", "unknown placeholder {NOPE}"], False),
         ("unclosed placeholder", args(*nokit, "--extract-to={TEMP}\\{RANDOM", "-o", "OUT", "DLL"), ["{TEMP}\\{RANDOM", "no closing brace"], False),
         ("relative folder", args(*nokit, "--extract-to", "apps\\{RANDOM}", "-o", "OUT", "DLL"), ["must start with {TEMP}"], False),
+        ("a folder on a drive, not asked for", args(*nokit, "--extract-to", "D:\\Apps\\{RANDOM}", "-o", "OUT", "DLL"), ["other users of the machine", "--allow-shared-root"], False),
+        ("the program's path in the folder", args(*nokit, "--cache", "--extract-to", "{CACHE_DIR}\\{PROGRAM_BASE}", "-o", "OUT", "DLL"), ["{PROGRAM_BASE}", "as it was typed"], False),
         ("shared fresh folder", args(*nokit, "--extract-to", "{TEMP}\\myapp", "-o", "OUT", "DLL"), ["share, and delete", "use --cache"], False),
         ("cached folder that varies", args(*nokit, "--cache", "--extract-to", "{CACHE_DIR}\\{PID}", "-o", "OUT", "DLL"), ["same on every start"], False),
         ("company Windows can't name", args(*nokit, "--company", "A:B", "--extract-to", "{CACHE_DIR}\\{COMPANY}\\{RANDOM}", "-o", "OUT", "DLL"), ["Windows refuses", "{COMPANY}"], False),

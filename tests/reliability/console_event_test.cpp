@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <thread>
+
 #include "launch_support.h"
 #include "base/extraction_guard.h"
+#include "folders/run_mark.h"
 #include "process/child_process.h"
 
 namespace {
@@ -19,7 +22,9 @@ struct parent_state {
     std::wstring folder = temp + L"\\onefile_1_000000_consoletest";
     PROCESS_INFORMATION child = {};
 
-    parent_state(DWORD child_ms, DWORD child_code) {
+    // held: the file the child holds open, in the folder by default. With
+    // as_member the child holds it as a member of the run holds its mark.
+    parent_state(DWORD child_ms, DWORD child_code, const std::wstring& held = L"", bool as_member = false) {
         CreateDirectoryW(folder.c_str(), nullptr);
         CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
         write_file(folder + L"\\app.dll", "not really");
@@ -27,8 +32,11 @@ struct parent_state {
         watch_console_events(folder.c_str());
         child_process_handle = nullptr;
         if (child_ms == 0) return;
-        std::wstring command_line = quote_command_line({beside_tests(L"sleeper"), std::to_wstring(child_ms),
-                                                        std::to_wstring(child_code), folder + L"\\data\\held.txt"});
+        const std::wstring held_file = held.empty() ? folder + L"\\data\\held.txt" : held;
+        std::vector<std::wstring> arguments = {beside_tests(L"sleeper"), std::to_wstring(child_ms),
+                                               std::to_wstring(child_code), held_file};
+        if (as_member) arguments.push_back(L"member");
+        std::wstring command_line = quote_command_line(arguments);
         STARTUPINFOW startup = {};
         startup.cb = sizeof startup;
         if (!CreateProcessW(nullptr, &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child))
@@ -37,8 +45,7 @@ struct parent_state {
         child_process_handle = child.hProcess;
         // The child has the file open before any event comes (bounded: a
         // child that never opens it shows up as a failed assertion later).
-        for (int i = 0; i < 500 && GetFileAttributesW((folder + L"\\data\\held.txt.open").c_str()) ==
-                                       INVALID_FILE_ATTRIBUTES; ++i)
+        for (int i = 0; i < 500 && GetFileAttributesW((held_file + L".open").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
             Sleep(20);
     }
     ~parent_state() {
@@ -144,4 +151,36 @@ TEST(console_event, main_thread_ends_the_process_once_the_handler_has_cleaned_up
             ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
             << "event " << event;
     }
+}
+
+// A terminated child ends after TerminateProcess has returned; until it has,
+// it holds the run's mark, and a claim made at once would leave the folder
+// behind. Wine ends it before TerminateProcess returns, so the system's
+// delay is stood in for: the handler gets a handle that may wait on the
+// child but not end it (its TerminateProcess fails), and the test ends the
+// child itself 300 ms after the grace. Run in a process of its own (ctest
+// does): the run's mark is this process's from then on.
+TEST(console_event_termination, the_run_is_claimed_once_the_terminated_child_has_ended) {
+    parent_state state(0, 0);
+    ASSERT_TRUE(mark_run(state.folder.c_str()));
+    parent_state holder(600000, 1, state.folder + L".mark", true);
+    ASSERT_NE(nullptr, holder.child.hProcess);
+    HANDLE waiting_only = nullptr;
+    ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), holder.child.hProcess, GetCurrentProcess(), &waiting_only,
+                                SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0));
+    watch_console_events(state.folder.c_str());
+    child_process_handle = waiting_only;
+    const ULONGLONG called = GetTickCount64();
+    std::thread system_ends_it([&] {
+        while (GetTickCount64() - called < 5300) Sleep(10);
+        TerminateProcess(holder.child.hProcess, STATUS_CONTROL_C_EXIT);
+    });
+    handler_call call = {CTRL_C_EVENT};
+    call_handler(&call);
+    system_ends_it.join();
+    child_process_handle = nullptr;
+    CloseHandle(waiting_only);
+    EXPECT_GE(GetTickCount64() - called, 5300u) << "the handler did not wait for the child to end";
+    EXPECT_FALSE(state.folder_exists()) << "claimed while the ending child still held the mark: the folder was left";
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((state.folder + L".mark").c_str()));
 }

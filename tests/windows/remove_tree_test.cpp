@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "folder_link.h"
 #include "folders/remove_tree.h"
 #include "run_process.h"
 
@@ -41,42 +42,6 @@ void make_tree(const std::wstring& top) {
     ASSERT_NE(L"", bottom) << "could not make the chain";
     ASSERT_GT(bottom.size(), static_cast<size_t>(MAX_PATH));
     ASSERT_TRUE(write_read_only(bottom + L"\\r.txt"));
-}
-
-// Runs a Unix tool (Wine starts Unix programs too) in folder, and waits
-// (up to 30 s) until done(folder) holds: the handle Wine gives for a Unix
-// program is signalled, with exit code 1, before the program is through.
-bool run_unix_tool(const wchar_t* tool, std::wstring command_line, const std::wstring& folder,
-                   bool (*done)(const std::wstring&)) {
-    STARTUPINFOW startup = {};
-    startup.cb = sizeof startup;
-    PROCESS_INFORMATION process = {};
-    std::wstring path = std::wstring(L"Z:\\bin\\") + tool;
-    if (!CreateProcessW(path.c_str(), &command_line[0], nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
-                        &process))
-        return false;
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    for (int i = 0; i < 600 && !done(folder); ++i) Sleep(50);
-    return done(folder);
-}
-
-bool has_link(const std::wstring& folder) {
-    DWORD attributes = GetFileAttributesW((folder + L"\\link").c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-}
-
-bool has_no_link(const std::wstring& folder) { return !exists(folder + L"\\link"); }
-
-// A link top\link to the folder outside beside top. Wine differs: its
-// CreateSymbolicLinkW succeeds and makes nothing, so there the link is a
-// Unix symbolic link, which Wine lists as a directory reparse point as
-// Windows does its own links.
-bool make_folder_link(const std::wstring& top) {
-    if (!running_under_wine())
-        return CreateSymbolicLinkW((top + L"\\link").c_str(), L"..\\outside",
-                                   SYMBOLIC_LINK_FLAG_DIRECTORY | SYMBOLIC_LINK_FLAG_ALLOW_UNPRIVILEGED_CREATE);
-    return run_unix_tool(L"ln", L"ln -s ../outside link", top, has_link);
 }
 
 // Stack left to the walk below: what the walk and the system calls it
@@ -128,7 +93,7 @@ TEST(remove_tree, link_goes_with_the_tree_and_what_it_names_stays) {
     // error 145), so the link and its folder stay. Windows removes the link.
     if (running_under_wine()) {
         EXPECT_TRUE(exists(top + L"\\link"));
-        EXPECT_TRUE(run_unix_tool(L"rm", L"rm link", top, has_no_link));
+        EXPECT_TRUE(remove_folder_link(top));
     } else {
         EXPECT_FALSE(exists(top));
     }
@@ -148,7 +113,7 @@ TEST(remove_tree, a_link_given_as_the_tree_is_not_followed) {
     EXPECT_TRUE(exists(base + L"\\outside\\keep.txt")) << "the walk followed the link it was given";
     // Wine differs as above: its RemoveDirectoryW fails on the Unix link.
     // Windows removes the link.
-    if (running_under_wine()) EXPECT_TRUE(run_unix_tool(L"rm", L"rm link", base + L"\\tree", has_no_link));
+    if (running_under_wine()) EXPECT_TRUE(remove_folder_link(base + L"\\tree"));
     else EXPECT_FALSE(exists(link));
     remove_tree(base);
     EXPECT_FALSE(exists(base));

@@ -88,7 +88,7 @@ bool plan_extraction(const exe_settings& settings, const image_texts& texts, ima
     std::u16string units;
     if (utf8_to_utf16(extraction->folder_template, &units) && units.size() >= OMBRIX_TEMPLATE_ROOM)
         why = "it is longer than the launcher's " + std::to_string(OMBRIX_TEMPLATE_ROOM - 1) + " UTF-16 units";
-    else if (check_extract_template(extraction->folder_template, settings.cache,
+    else if (check_extract_template(extraction->folder_template, settings.cache, settings.allow_shared_root,
                                     {texts.company, texts.product, version_dotted(texts.version)}, &why))
         return true;
     const std::string shown = printable_path(extraction->folder_template);

@@ -19,7 +19,8 @@ const char16_t sample_root[] = u"C:\\R";
 
 struct template_use {
     bool placeholder[placeholder_unknown + 1] = {};
-    std::u16string relative;  // the expansion after its root
+    bool literal_root = false;  // it starts with a drive or a UNC path
+    std::u16string relative;    // the expansion after its root
 };
 
 std::u16string utf16_of(const std::string& text) {
@@ -80,6 +81,7 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
             if (first) {
                 size_t root = literal_root_length(written);
                 rooted = root > 0;
+                use->literal_root = rooted;
                 expanded.erase(0, root);
             }
             continue;
@@ -163,8 +165,8 @@ bool check_fresh_folder_leaf(const std::u16string& text, std::string* why) {
 
 }  // namespace
 
-bool check_extract_template(const std::string& template_text, bool cached, const template_texts& texts,
-                            std::string* why) {
+bool check_extract_template(const std::string& template_text, bool cached, bool shared_root_allowed,
+                            const template_texts& texts, std::string* why) {
     std::u16string text;
     if (template_text.empty() || !utf8_to_utf16(template_text, &text)) {
         *why = template_text.empty() ? "it is empty" : "it is not valid UTF-8";
@@ -173,6 +175,17 @@ bool check_extract_template(const std::string& template_text, bool cached, const
     template_use use;
     if (!scan(text, texts, &use, why)) return false;
     const bool* used = use.placeholder;
+    if (uses_role(used, {role_program})) {
+        *why = "{PROGRAM}, {PROGRAM_BASE} and {PROGRAM_DIR} give the program's path as it was typed, so the folder "
+               "would depend on how the program was started (a relative path, another drive letter or spelling)";
+        return false;
+    }
+    if (use.literal_root && !shared_root_allowed) {
+        *why = "it starts with a drive or a UNC path, where on a default Windows installation other users of the "
+               "machine may create and change files: the launcher would run what they put there. Start it with "
+               "{TEMP}, {HOME} or {CACHE_DIR}, or pass --allow-shared-root to use such a place all the same";
+        return false;
+    }
     if (!use.relative.empty() && !entry_name_is_valid(as_units(use.relative.c_str()), use.relative.size())) {
         *why = "it gives folder names Windows refuses (empty names, '.' or '..', a character of < > : \" / | ? * "
                "or below U+0020, a name ending in a dot or blank, or a device name such as CON); check the "

@@ -100,6 +100,7 @@ bool set_icon(const char* value, pack_options* o) { return set_path(value, "--ic
 bool set_kit(const char* value, pack_options* o) { return set_path(value, "--kit", &o->exe.kit); }
 bool set_extract_to(const char* value, pack_options* o) { return set_text(value, "--extract-to", &o->exe.extract_to); }
 bool set_cache(const char*, pack_options* o) { return o->exe.cache = true; }
+bool set_allow_shared_root(const char*, pack_options* o) { return o->exe.allow_shared_root = true; }
 
 const option_row rows[] = {
     {'o', "output", "PATH", scope_any, action_set, "OUTPUT",
@@ -157,10 +158,15 @@ const option_row rows[] = {
      set_icon},
     {0, "extract-to", "TEMPLATE", scope_exe, action_set, "EXTRACT_TO",
      "where the launcher unpacks, a path template starting\n"
-     "with {TEMP}, {HOME}, {CACHE_DIR}, a drive or a UNC path\n"
+     "with {TEMP}, {HOME} or {CACHE_DIR}\n"
      "(default {TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}, or\n"
      "{CACHE_DIR}\\{COMPANY}\\{PRODUCT}\\{VERSION} with --cache)",
      set_extract_to},
+    {0, "allow-shared-root", nullptr, scope_exe, action_set, "ALLOW_SHARED_ROOT",
+     "let --extract-to start with a drive or a UNC path,\n"
+     "where other users of the machine may be able to put\n"
+     "files the launcher then runs (see the packaging guide)",
+     set_allow_shared_root},
     {0, "cache", nullptr, scope_exe, action_set, "CACHE",
      "unpack once into a folder kept for later starts, named\n"
      "by the payload's content below the template's folder",

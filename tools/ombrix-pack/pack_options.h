@@ -39,6 +39,7 @@ struct exe_settings {
     std::string kit;            // empty: the kit beside the program (install_layout.h)
     std::string extract_to;     // --extract-to: the extraction folder's template; empty: the default
     bool cache = false;         // --cache: unpack once into a kept folder
+    bool allow_shared_root = false;  // --allow-shared-root: --extract-to may start with a drive or UNC path
     launcher_kind kind = launcher_gui;
 };
 

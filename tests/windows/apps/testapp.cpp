@@ -94,6 +94,7 @@ void list_files(const std::wstring& root, const std::wstring& relative, std::str
 void write_report(const std::wstring& path, int argc, wchar_t** argv, const wchar_t* module_path) {
     std::string report = "argc=" + std::to_string(argc) + "\n";
     for (int i = 0; i < argc; ++i) report += "argv=" + hex_utf8(argv[i]) + "\n";
+    report += "argv_end=" + hex_utf8(argv[argc] == nullptr ? L"null" : L"more") + "\n";
     report += "module=" + hex_utf8(module_path) + "\n";
     wchar_t cwd[4096];
     GetCurrentDirectoryW(4096, cwd);
