@@ -300,6 +300,10 @@ TEST(cache, removed_cut_short_or_added_file_makes_the_next_start_rebuild_the_fol
 TEST(cache, a_broken_folder_in_use_is_left_alone_and_replaced_once_free) {
     cache_folder_run run;
     std::wstring folder = run.base() + L"\\" + identity_of(L"cache_app");
+    // Put in place first, so that the copy that runs holds it from a warm
+    // start, and removes nothing beside it.
+    ASSERT_EQ(0u, run.start(L"cache_app").exit_code);
+    DeleteFileW(run.report_path.c_str());
     process_result busy;
     std::thread running([&] { busy = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"8000"}}); });
     ASSERT_FALSE(wait_for_report(run.report_path, report_wait_ms).empty());
@@ -380,7 +384,9 @@ TEST(cache, other_payloads_folders_are_removed_unless_in_use_and_foreign_folders
     std::string report = wait_for_report(run.report_path, report_wait_ms);
     EXPECT_EQ(run.base() + L"\\" + other + L"\\testapp.dll", report_value(report, "module"));
     remove_tree(run.base() + L"\\" + ours);
-    process_result r = run.start(L"cache_app");
+    // Ours outlasts the other copy, which removes unused folders of other
+    // payloads too once it has had its start.
+    process_result r = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"5000"}});
     running.join();
     EXPECT_EQ(0u, r.exit_code) << describe(r);
     EXPECT_EQ(0u, busy.exit_code) << describe(busy);
