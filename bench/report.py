@@ -228,6 +228,12 @@ def main():
               f"`remove_directory_tree` (folders/remove_tree.cpp, one pass, as its clean-up first tries it) "
               f"{f(start, 'remove_tree_ms'):.0f} ms; the shell's `SHFileOperationW(FO_DELETE)` on a second copy "
               f"of the same files {f(start, 'shell_delete_ms'):.0f} ms.\n")
+    flushed = f(start, "flushed_write_ms")
+    md.append(f"Durability: writing that second copy with each file flushed to the disk before it is closed, as "
+              f"the cached mode writes a folder it publishes (`FlushFileBuffers`, under Wine `fsync`), took "
+              f"{flushed:.0f} ms against T_write's {write:.0f} ms: flushing costs a first cached start some "
+              f"{flushed - write:.0f} ms here ({flushed / write:.2f} of the writing). The default mode, whose folder "
+              f"lasts one run, flushes nothing.\n")
     trivial, fresh = f(cache, "trivial_ms"), f(cache, "fresh_ms")
     first, warm = f(cache, "first_ms"), f(cache, "warm_ms")
     md.append("## Cached mode under Wine\n")
@@ -237,7 +243,10 @@ def main():
               "default-mode launcher's own), then a trivial program (`bench/windows/trivial_app.cpp`, a GUI "
               "program linked by the launcher's recipe whose entry records a time stamp and returns; it does "
               "not load SHELL32), the same program importing SHELL32 as the launcher does, and the cached "
-              "launcher again (a warm start) in turn five times. Every start waits 300 ms first. Each time runs from just before "
+              "launcher again (a warm start) in turn five times; then the kept folder is renamed to another "
+              "identity, as an earlier build's folder, and the cached launcher starts once more (a first start "
+              "after an update, which removes that folder on a thread of its own once the application has had "
+              "half a second; deleting it in the start would add what deleting 969 files costs, above). Every start waits 300 ms first. Each time runs from just before "
               "`CreateProcessW` until the program's entry, or run_code, records its time stamp; medians of "
               f"{cache['repetitions']} fresh-folder and first starts and of {cache['short_starts']} trivial "
               "and warm starts.\n")
@@ -250,6 +259,10 @@ def main():
               f"**{first / fresh:.2f}** of the fresh-folder start | at most 1.1 |")
     md.append(f"| cached, warm start (one listing of the folder, nothing unpacked), to run_code | {warm:.0f} | "
               f"**{warm / trivial:.2f}** of the trivial start | at most 3 |")
+    update = f(cache, "update_ms")
+    md.append(f"| cached, first start after an update (another payload's folder of the same size beside it), to "
+              f"run_code | {update:.0f} | **{update / first:.2f}** of the first start | about 1: the old folder "
+              f"goes off the start's path |")
     md.append("")
     findings = Path(__file__).with_name("findings.md")
     if findings.exists():

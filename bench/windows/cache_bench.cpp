@@ -12,9 +12,14 @@
 //              beforehand (untimed), until run_code is entered
 //   T_warm     CACHED_LAUNCHER again, its folder complete, until run_code
 //              is entered
+//   T_update   CACHED_LAUNCHER once its complete folder has been renamed to
+//              another identity, as another payload's (an earlier build's)
+//              folder: a first start after an update, which unpacks and
+//              removes that folder, off its start's path, until run_code
 // Each repetition removes the folder, starts DEFAULT_LAUNCHER (T_fresh),
 // CACHED_LAUNCHER (T_first), then TRIVIAL, TRIVIAL_SHELL32 and
-// CACHED_LAUNCHER in turn five times (T_trivial, T_trivial_shell32, T_warm);
+// CACHED_LAUNCHER in turn five times (T_trivial, T_trivial_shell32, T_warm),
+// then renames the folder and starts CACHED_LAUNCHER again (T_update);
 // every start waits 300 ms first.
 // CACHED_LAUNCHER must keep its folders below %TEMP%\ombrix_bench_cache
 // (--extract-to "{TEMP}\ombrix_bench_cache"). Lines starting with "bench:"
@@ -55,16 +60,22 @@ static bool time_start(const wchar_t* program, const std::wstring& report, std::
     return true;
 }
 
-static int count_folders(const std::wstring& folder) {
+static std::vector<std::wstring> folder_names(const std::wstring& folder) {
+    std::vector<std::wstring> names;
     WIN32_FIND_DATAW found;
     HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return 0;
-    int count = 0;
+    if (search == INVALID_HANDLE_VALUE) return names;
     do {
-        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) ++count;
+        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) names.push_back(found.cFileName);
     } while (FindNextFileW(search, &found));
     FindClose(search);
-    return count;
+    return names;
+}
+
+// Another identity of the same shape: the first digit changed.
+static std::wstring earlier_identity(std::wstring identity) {
+    identity[0] = identity[0] == L'0' ? L'1' : L'0';
+    return identity;
 }
 
 static int run_all(const wchar_t* cached, const wchar_t* fresh, const wchar_t* trivial, const wchar_t* trivial_shell32,
@@ -72,7 +83,7 @@ static int run_all(const wchar_t* cached, const wchar_t* fresh, const wchar_t* t
     std::wstring report = temp_path(L"onefile_bench_cache_report.txt");
     std::wstring folder = temp_path(L"ombrix_bench_cache");
     SetEnvironmentVariableW(L"BENCH_APP_REPORT", report.c_str());
-    std::vector<double> trivial_times, trivial_shell32_times, fresh_times, first_times, warm_times;
+    std::vector<double> trivial_times, trivial_shell32_times, fresh_times, first_times, warm_times, update_times;
     for (int i = 0; i < repetitions; ++i) {
         // The fresh-folder start follows this removal, the first start the
         // fresh-folder launcher's own: each comes after the same deletion.
@@ -86,27 +97,35 @@ static int run_all(const wchar_t* cached, const wchar_t* fresh, const wchar_t* t
                 !time_start(cached, report, &warm_times))
                 return 1;
         }
-        if (count_folders(folder) != 1) {
+        std::vector<std::wstring> kept = folder_names(folder);
+        if (kept.size() != 1) {
             fprintf(stderr, "error: %s left %d folders in %s, not one\n", narrow(cached).c_str(),
-                    count_folders(folder), narrow(folder.c_str()).c_str());
+                    static_cast<int>(kept.size()), narrow(folder.c_str()).c_str());
             return 1;
         }
+        // An earlier build's folder: another identity, the launcher's stamp.
+        std::wstring earlier = folder + L"\\" + earlier_identity(kept[0]);
+        if (!MoveFileExW((folder + L"\\" + kept[0]).c_str(), earlier.c_str(), 0) ||
+            !time_start(cached, report, &update_times))
+            return 1;
     }
     remove_directory_tree(folder.c_str());
     DeleteFileW(report.c_str());
     double t_trivial = median_of(trivial_times), t_fresh = median_of(fresh_times);
     double t_first = median_of(first_times), t_warm = median_of(warm_times);
-    double t_trivial_shell32 = median_of(trivial_shell32_times);
+    double t_trivial_shell32 = median_of(trivial_shell32_times), t_update = median_of(update_times);
     printf("%d repetitions (%d trivial and warm starts each), medians in ms:\n", repetitions,
            repetitions * short_starts);
     printf("  T_trivial %9.1f\n  T_trivial_shell32 %9.1f\n  T_fresh   %9.1f\n  T_first   %9.1f\n  T_warm    %9.1f\n",
            t_trivial * 1e3, t_trivial_shell32 * 1e3, t_fresh * 1e3, t_first * 1e3, t_warm * 1e3);
+    printf("  T_update  %9.1f\n", t_update * 1e3);
     printf("  T_warm / T_trivial = %.2f (goal <= 3)\n  T_first / T_fresh = %.3f (goal <= 1.1)\n", t_warm / t_trivial,
            t_first / t_fresh);
-    printf("bench: trivial_ms=%.1f trivial_shell32_ms=%.1f fresh_ms=%.1f first_ms=%.1f warm_ms=%.1f repetitions=%d "
-           "short_starts=%d\n",
-           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_fresh * 1e3, t_first * 1e3, t_warm * 1e3, repetitions,
-           repetitions * short_starts);
+    printf("  T_update / T_first = %.3f\n", t_update / t_first);
+    printf("bench: trivial_ms=%.1f trivial_shell32_ms=%.1f fresh_ms=%.1f first_ms=%.1f warm_ms=%.1f update_ms=%.1f "
+           "repetitions=%d short_starts=%d\n",
+           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_fresh * 1e3, t_first * 1e3, t_warm * 1e3, t_update * 1e3,
+           repetitions, repetitions * short_starts);
     return 0;
 }
 

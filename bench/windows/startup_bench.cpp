@@ -13,6 +13,9 @@
 //              the parent's wake-up, the deletion of the directory, its exit
 //   T_delete   the launcher's remove_directory_tree deleting T_write's folder,
 //              and SHFileOperationW deleting a second copy, for comparison
+//   T_write_flushed  the second copy's writing, each file flushed to the
+//              disk before it is closed, as the cached mode writes a
+//              folder it publishes: what durability costs
 // KEEP_LAUNCHER is the same launcher built with OMBRIX_BENCH_KEEP_DECODER,
 // whose child keeps the decoder through run_code. Lines starting with
 // "bench:" are for scripts/bench.sh.
@@ -71,13 +74,15 @@ static bool keep_piece(void* context, const unsigned char* bytes, size_t n) {
     return true;
 }
 
-// Writes every entry below directory as unpack_payload does, minus decoding.
-static bool write_entries(const std::wstring& directory, const std::vector<memory_entry>& entries) {
+// Writes every entry below directory as unpack_payload does, minus decoding;
+// with durable, each file flushed to the disk before it is closed, as the
+// cached mode writes a folder it publishes.
+static bool write_entries(const std::wstring& directory, const std::vector<memory_entry>& entries, bool durable) {
     static unit16 target_path[path_capacity];
     for (const memory_entry& entry : entries) {
         join_path(target_path, directory.c_str(), entry.name.c_str());
         create_parent_directories(target_path);
-        HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr);
+        HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr);
         if (file == INVALID_HANDLE_VALUE) return false;
         const char* bytes = entry.bytes.data();
         size_t left = entry.bytes.size();
@@ -91,7 +96,9 @@ static bool write_entries(const std::wstring& directory, const std::vector<memor
             bytes += piece;
             left -= piece;
         }
+        bool flushed = !durable || FlushFileBuffers(file);
         CloseHandle(file);
+        if (!flushed) return false;
     }
     return true;
 }
@@ -111,7 +118,7 @@ static int write_once(const char* payload_path, const wchar_t* result_path) {
     swprintf(leaf, 64, L"onefile_bench_write_%lu", GetCurrentProcessId());
     std::wstring directory = temp_path(leaf);
     long long start = qpc_now();
-    bool ok = write_entries(directory, entries);
+    bool ok = write_entries(directory, entries, false);
     double seconds = qpc_seconds(qpc_now() - start);
     if (!ok) {
         fprintf(stderr, "error: can't write below '%s' (%lu)\n", narrow(directory.c_str()).c_str(), GetLastError());
@@ -121,12 +128,15 @@ static int write_once(const char* payload_path, const wchar_t* result_path) {
     start = qpc_now();
     remove_directory_tree(directory.c_str());
     double delete_seconds = qpc_seconds(qpc_now() - start);
-    // The same files once more, deleted by the shell, for the comparison.
+    // The same files once more, each flushed (what durability costs), then
+    // deleted by the shell, for the comparison.
     std::wstring second = directory + L"_shell";
-    if (!write_entries(second, entries)) {
+    start = qpc_now();
+    if (!write_entries(second, entries, true)) {
         fprintf(stderr, "error: can't write below '%s' (%lu)\n", narrow(second.c_str()).c_str(), GetLastError());
         return 1;
     }
+    double flushed_seconds = qpc_seconds(qpc_now() - start);
     start = qpc_now();
     shell_delete_tree(second);
     double shell_delete_seconds = qpc_seconds(qpc_now() - start);
@@ -138,7 +148,7 @@ static int write_once(const char* payload_path, const wchar_t* result_path) {
     }
     FILE* result = _wfopen(result_path, L"w");
     if (result == nullptr) return 1;
-    fprintf(result, "%.9f %.9f %.9f\n", seconds, delete_seconds, shell_delete_seconds);
+    fprintf(result, "%.9f %.9f %.9f %.9f\n", seconds, delete_seconds, shell_delete_seconds, flushed_seconds);
     fclose(result);
     return 0;
 }
@@ -214,15 +224,16 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
     std::wstring result = temp_path(L"onefile_bench_write_result.txt");
     wchar_t wide_payload[MAX_PATH];
     MultiByteToWideChar(CP_UTF8, 0, payload_path, -1, wide_payload, MAX_PATH);
-    std::vector<double> write, removal, shell_removal;
+    std::vector<double> write, removal, shell_removal, flushed_write;
     for (int i = 0; i < repetitions; ++i) {
         DeleteFileW(result.c_str());
         std::wstring command = std::wstring(L"\"") + self + L"\" write \"" + wide_payload + L"\" \"" + result + L"\"";
         run_record run = run_program(command, 0);
         FILE* file = _wfopen(result.c_str(), L"r");
-        double seconds = -1, delete_seconds = -1, shell_delete_seconds = -1;
+        double seconds = -1, delete_seconds = -1, shell_delete_seconds = -1, flushed_seconds = -1;
         if (file != nullptr) {
-            if (fscanf(file, "%lf %lf %lf", &seconds, &delete_seconds, &shell_delete_seconds) != 3) seconds = -1;
+            if (fscanf(file, "%lf %lf %lf %lf", &seconds, &delete_seconds, &shell_delete_seconds, &flushed_seconds) != 4)
+                seconds = -1;
             fclose(file);
         }
         if (!run.ok || run.exit_code != 0 || seconds < 0) {
@@ -232,6 +243,7 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
         write.push_back(seconds);
         removal.push_back(delete_seconds);
         shell_removal.push_back(shell_delete_seconds);
+        flushed_write.push_back(flushed_seconds);
     }
     DeleteFileW(result.c_str());
 
@@ -248,16 +260,17 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
            t_decode * 1e3, t_write * 1e3, t_extract * 1e3, t_total * 1e3, t_cleanup * 1e3);
     printf("  deleting the written folder: remove_directory_tree %.1f, SHFileOperationW %.1f\n",
            median_of(removal) * 1e3, median_of(shell_removal) * 1e3);
+    printf("  T_write with each file flushed %.1f\n", median_of(flushed_write) * 1e3);
     printf("  T_extract / (T_decode + T_write) = %.3f\n  T_total / T_extract = %.3f\n",
            t_extract / (t_decode + t_write), t_total / t_extract);
     printf("  keep-decoder launcher: T_extract %.1f, T_total %.1f\n", median_of(kept.extract) * 1e3,
            median_of(kept.total) * 1e3);
     printf("bench: decode_ms=%.1f write_ms=%.1f extract_ms=%.1f total_ms=%.1f cleanup_ms=%.1f "
-           "keep_extract_ms=%.1f keep_total_ms=%.1f remove_tree_ms=%.1f shell_delete_ms=%.1f entries=%llu "
-           "repetitions=%d\n",
+           "keep_extract_ms=%.1f keep_total_ms=%.1f remove_tree_ms=%.1f shell_delete_ms=%.1f "
+           "flushed_write_ms=%.1f entries=%llu repetitions=%d\n",
            t_decode * 1e3, t_write * 1e3, t_extract * 1e3, t_total * 1e3, t_cleanup * 1e3,
            median_of(kept.extract) * 1e3, median_of(kept.total) * 1e3, median_of(removal) * 1e3,
-           median_of(shell_removal) * 1e3, totals.entries, repetitions);
+           median_of(shell_removal) * 1e3, median_of(flushed_write) * 1e3, totals.entries, repetitions);
     print_memory("released", shipped);
     print_memory("kept", kept);
     return 0;

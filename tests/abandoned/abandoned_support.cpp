@@ -28,6 +28,19 @@ bool kill_process(DWORD id, DWORD code) {
     return killed;
 }
 
+HANDLE hold_mark_as_a_scanner(const run_folder& folder) {
+    HANDLE blocker = INVALID_HANDLE_VALUE;
+    for (ULONGLONG start = GetTickCount64(); blocker == INVALID_HANDLE_VALUE && GetTickCount64() - start < wait_limit_ms;
+         Sleep(1)) {
+        for (const std::wstring& name : list_entries(folder.temp, false)) {
+            blocker = CreateFileW((folder.temp + L"\\" + name).c_str(), GENERIC_READ | DELETE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        }
+    }
+    return blocker;
+}
+
 bool has_child_process(DWORD id) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return false;

@@ -23,6 +23,12 @@ std::vector<std::wstring> list_entries(const std::wstring& folder, bool director
 // Ends the process with the id (exit code code) and waits until it has.
 bool kill_process(DWORD id, DWORD code);
 
+// Opens the first file to appear in folder's TMP (a run's mark, made before
+// its folder) as a scanner may: for deleting, sharing everything, so that
+// no process of the run can join it meanwhile. The handle, or
+// INVALID_HANDLE_VALUE when none appeared in time.
+HANDLE hold_mark_as_a_scanner(const run_folder& folder);
+
 // True when a running process was started by the process with the id.
 bool has_child_process(DWORD id);
 

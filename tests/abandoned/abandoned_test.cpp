@@ -24,6 +24,16 @@ void expect_nothing_left(const run_folder& folder) {
     EXPECT_TRUE(left.empty()) << left.size() << " left, first " << (left.empty() ? "" : to_utf8(left[0]));
 }
 
+// A start whose application reports, waits until the file go exists, then
+// reports again to final_report, so that a test sees what its folder held
+// to the end.
+process_options waiting_start(const run_folder& folder, const std::wstring& go, const std::wstring& final_report) {
+    process_options o = app_options(folder, folder.report_path, 0, 0);
+    o.environment[L"TESTAPP_WAIT_FILE"] = go;
+    o.environment[L"TESTAPP_FINAL_REPORT"] = final_report;
+    return o;
+}
+
 // A later start, its child pausing long enough for its sweep, its report at
 // folder.report_path + suffix: it ends with exit_code and leaves nothing.
 void expect_later_start_clears_all(const run_folder& folder, const wchar_t* suffix, int exit_code) {
@@ -62,9 +72,7 @@ TEST(abandoned, parent_killed_while_unpacking_leaves_a_folder_that_the_next_star
 TEST(abandoned, parent_killed_while_its_child_runs_leaves_the_folder_alone_until_the_child_has_ended) {
     run_folder folder;
     std::wstring go = folder.report_path + L".go", final_report = folder.report_path + L".final";
-    process_options o = app_options(folder, folder.report_path, 0, 0);
-    o.environment[L"TESTAPP_WAIT_FILE"] = go;
-    o.environment[L"TESTAPP_FINAL_REPORT"] = final_report;
+    process_options o = waiting_start(folder, go, final_report);
     process_result r;
     std::thread launch([&r, o] { r = run_process(o); });
     std::string first = wait_for_report(folder.report_path, wait_limit_ms);
@@ -142,15 +150,7 @@ TEST(abandoned, a_child_that_cannot_hold_the_mark_still_runs_from_the_folder_its
     o.started_id = &parent;
     process_result r;
     std::thread launch([&r, o] { r = run_process(o); });
-    HANDLE blocker = INVALID_HANDLE_VALUE;
-    for (ULONGLONG start = GetTickCount64(); blocker == INVALID_HANDLE_VALUE && GetTickCount64() - start < wait_limit_ms;
-         Sleep(1)) {
-        for (const std::wstring& name : list_entries(folder.temp, false)) {
-            blocker = CreateFileW((folder.temp + L"\\" + name).c_str(), GENERIC_READ | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
-        }
-    }
+    HANDLE blocker = hold_mark_as_a_scanner(folder);
     launch.join();
     EXPECT_NE(INVALID_HANDLE_VALUE, blocker) << "the mark never appeared";
     if (blocker != INVALID_HANDLE_VALUE) CloseHandle(blocker);
@@ -170,22 +170,12 @@ TEST(abandoned, a_child_that_cannot_hold_the_mark_still_runs_from_the_folder_its
 TEST(abandoned, a_child_kept_out_of_the_mark_for_a_moment_joins_it_and_keeps_its_folder) {
     run_folder folder;
     std::wstring go = folder.report_path + L".go", final_report = folder.report_path + L".final";
-    process_options o = app_options(folder, folder.report_path, 0, 0);
-    o.environment[L"TESTAPP_WAIT_FILE"] = go;
-    o.environment[L"TESTAPP_FINAL_REPORT"] = final_report;
+    process_options o = waiting_start(folder, go, final_report);
     std::atomic<DWORD> parent{0};
     o.started_id = &parent;
     process_result r;
     std::thread launch([&r, o] { r = run_process(o); });
-    HANDLE blocker = INVALID_HANDLE_VALUE;
-    for (ULONGLONG start = GetTickCount64(); blocker == INVALID_HANDLE_VALUE && GetTickCount64() - start < wait_limit_ms;
-         Sleep(1)) {
-        for (const std::wstring& name : list_entries(folder.temp, false)) {
-            blocker = CreateFileW((folder.temp + L"\\" + name).c_str(), GENERIC_READ | DELETE,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                  nullptr);
-        }
-    }
+    HANDLE blocker = hold_mark_as_a_scanner(folder);
     // Held until the child has been running a while (and has met it), or
     // has reported without it.
     ULONGLONG child_seen = 0;
