@@ -624,8 +624,9 @@ def group_windows_packer(a):
     """The zip for Windows as users get it: unpacked, its ombrix-pack.exe,
     run under Wine with Windows paths and no --kit (it finds its kit beside
     itself), packs the test application (a folder, --add, --icon, texts,
-    --cache) into the same bytes as the Linux packer from the same inputs,
-    also below a path longer than 260 characters, and the executable runs;
+    --cache in a folder on a drive, hence --allow-shared-root) into the same
+    bytes as the Linux packer from the same inputs, also below a path longer
+    than 260 characters, and the executable runs;
     an output that is an input by another spelling is refused."""
     scratch = fresh_dir(a.scratch)
     with zipfile.ZipFile(a.win64_zip) as archive:
@@ -641,7 +642,8 @@ def group_windows_packer(a):
 
     def options(path_of):
         return ["-l", "3", "--company", "Cömpany 日本", "--product", "Prödüct", "--app-version", "3.1.4.1", "--cache",
-                "--extract-to", windows_path(kept), "--icon", path_of(os.path.join(inputs, "app.ico")),
+                "--extract-to", windows_path(kept), "--allow-shared-root",
+                "--icon", path_of(os.path.join(inputs, "app.ico")),
                 "--add", path_of(os.path.join(inputs, "notes.txt")) + "=docs/notes.txt",
                 path_of(a.testapp), path_of(a.e2e_data)]
 
