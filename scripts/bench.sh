@@ -88,7 +88,7 @@ if [ ! -f "$tarball" ]; then
 fi
 
 echo "== the linking packer ($linking_packer_revision), built once"
-before=$cache/linking-packer-$linking_packer_revision
+before=$root/$cache/linking-packer-$linking_packer_revision
 if [ ! -x "$before/host/tools/ombrix-pack" ] || [ ! -f "$before/win/kit/kit.stamp" ]; then
     rm -rf "$before" && mkdir -p "$before/src/build"
     git -C "$root" cat-file -e "$linking_packer_revision^{commit}" 2>/dev/null ||
