@@ -127,7 +127,9 @@ def main():
     setup = bench_values(r / "setup.txt")
     context = bench_values(r / "context_native.txt")
     cache = bench_values(r / "cache_wine.txt")
-    packer = bench_values(r / "packer.txt")
+    # The packer's benchmark packs the corpus many times at level 19: on a
+    # loaded machine it may be left out of a run, and its section with it.
+    packer = bench_values(r / "packer.txt") if (r / "packer.txt").exists() else None
     def f(d, k):
         if k not in d:
             sys.exit(f"report.py: error: no {k}= in the results under {results} (rerun scripts/bench.sh)")
@@ -164,7 +166,12 @@ def main():
     archive_mb = int(native['decoded']) / 1e6
     md.append(f"| payload size | {payload_mb:.1f} MB ({100 * payload_mb / archive_mb:.1f} % of the archive, "
               f"ratio {archive_mb / payload_mb:.2f}) |\n")
-    md += packer_section(packer, f, reps, payload_mb, corpus_mb)
+    if packer is not None:
+        md += packer_section(packer, f, reps, payload_mb, corpus_mb)
+    else:
+        md.append("## Packing\n")
+        md.append("`bench/pack_bench.py` (the packer against the last one that linked each executable) was not "
+                  "part of this run: its figures are not shown.\n")
     md.append("## Reader\n")
     md.append("The launcher's walk (`payload/archive_format.h` over `payload/stream_reader.h`) through the archive "
               "in the launcher's pattern (2-byte name units, 8-byte sizes, 32 KiB content pieces) against a "
