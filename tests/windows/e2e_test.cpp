@@ -130,8 +130,12 @@ TEST(e2e, busy_folder_is_retried_then_removed_or_left_behind) {
     for (const row& c : rows) {
         run_folder folder;
         process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
-        o.environment[L"TESTAPP_HOLD"] =
-            quote_command_line({test_program_directory() + L"\\file_holder.exe"}) + L" \"%MODULE%\" " + c.hold_ms;
+        // The application returns only once the holder holds its module, so
+        // a holder slow to start can't miss the launcher's retries.
+        std::wstring held = folder.report_path + L".held";
+        o.environment[L"TESTAPP_HOLD"] = quote_command_line({test_program_directory() + L"\\file_holder.exe"}) +
+                                         L" \"%MODULE%\" " + c.hold_ms + L" " + quote_command_line({held});
+        o.environment[L"TESTAPP_WAIT_FILE"] = held;
         o.environment[L"TESTAPP_SLEEP_MS"] = L"500";
         o.environment[L"TESTAPP_EXIT"] = L"7";
         ULONGLONG start = GetTickCount64();
@@ -144,6 +148,7 @@ TEST(e2e, busy_folder_is_retried_then_removed_or_left_behind) {
             EXPECT_GE(elapsed, 2000u + 500u);
             Sleep(6000);
         }
+        DeleteFileW(held.c_str());
     }
 }
 
