@@ -10,16 +10,16 @@ static SRWLOCK extraction_lock = SRWLOCK_INIT;
 static bool extraction_closed;
 
 void enter_extraction_work() {
-    AcquireSRWLockExclusive(&extraction_lock);
+    AcquireSRWLockShared(&extraction_lock);
     if (!extraction_closed) return;
-    ReleaseSRWLockExclusive(&extraction_lock);
+    ReleaseSRWLockShared(&extraction_lock);
     Sleep(default_handling_wait_ms);
     // The code the default handling ends the process with.
     ExitProcess(STATUS_CONTROL_C_EXIT);
 }
 
 void leave_extraction_work() {
-    ReleaseSRWLockExclusive(&extraction_lock);
+    ReleaseSRWLockShared(&extraction_lock);
 }
 
 void run_cleanup_exclusively(void (*body)(const void* context), const void* context, bool closing) {

@@ -16,9 +16,11 @@ endif()
 # file names (cmake/mingw-w64-x86_64.cmake).
 set(OMBRIX_WINDOWS_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/wine-run CACHE FILEPATH "runs Windows programs (Wine)")
 
+find_package(Threads REQUIRED)
+
 add_library(ombrix_pure STATIC ${OMBRIX_PURE_SOURCES})
 target_include_directories(ombrix_pure PUBLIC ${PROJECT_SOURCE_DIR})
-target_link_libraries(ombrix_pure PUBLIC PkgConfig::ZSTD)
+target_link_libraries(ombrix_pure PUBLIC PkgConfig::ZSTD Threads::Threads)
 
 add_subdirectory(tools)
 add_subdirectory(tools/pe-inspect)

@@ -66,7 +66,7 @@ static bool record_contents(void* context, const unsigned char* bytes, size_t n)
 static walk_record walk_payload(const unsigned char* payload, size_t size) {
     static unsigned char piece[archive_piece_size];
     walk_record record = fresh_record();
-    const archive_visitor visitor = {check_and_record_name, nullptr, record_contents, nullptr, &record};
+    const archive_visitor visitor = {check_and_record_name, nullptr, record_contents, nullptr, nullptr, &record};
     stream_reader reader;
     FUZZ_CHECK(stream_reader_open(&reader, payload, size));
     archive_walk_outcome outcome = archive_walk(&reader, &visitor, piece, sizeof piece);

@@ -13,6 +13,7 @@
 #include "paths/image_texts.h"
 #include "paths/template_folder.h"
 #include "payload/entry_name.h"
+#include "payload/extract.h"
 #include "payload/read_payload.h"
 #include "process/application_start.h"
 #include "process/child_process.h"
@@ -45,6 +46,11 @@ static int run_child(const unit16* directory) {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetDllDirectoryW(L"");
+    // The benchmark builds variants of this entry with other numbers of
+    // writer threads, to measure the default against them.
+#ifdef OMBRIX_BENCH_WRITER_THREADS
+    set_writer_threads(OMBRIX_BENCH_WRITER_THREADS);
+#endif
     if (extraction_cached) return run_cached();
     unit16 directory[path_capacity];
     if (detect_role() == role_child) {

@@ -91,6 +91,11 @@ static bool walk_contents(stream_reader* reader, const archive_visitor* visitor,
                           size_t piece_capacity, archive_walk_result* ended) {
     while (size != 0) {
         size_t n = size < piece_capacity ? static_cast<size_t>(size) : piece_capacity;
+        if (visitor->piece_buffer != nullptr) piece = visitor->piece_buffer(visitor->context);
+        if (piece == nullptr) {
+            *ended = archive_walk_stopped;
+            return false;
+        }
         if (stream_reader_read(reader, piece, n) != stream_read_ok) {
             *ended = archive_walk_cut_contents;
             return false;

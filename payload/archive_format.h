@@ -106,6 +106,11 @@ struct archive_visitor {
     bool (*contents)(void* context, const unsigned char* bytes, size_t n);
     // After the entry's last piece.
     bool (*entry_end)(void* context);
+    // Where the next piece of contents is to be read (piece capacity
+    // bytes), for a visitor that keeps pieces past its contents call; null
+    // to have every piece read into the walk's own buffer. A null return
+    // stops the walk.
+    unsigned char* (*piece_buffer)(void* context);
     void* context;
 };
 
@@ -125,7 +130,8 @@ struct archive_walk_outcome {
 };
 
 // Needs reader positioned at an entry (normally the archive's start) and a
-// piece buffer of piece_capacity > 0 bytes. Reads name, size and contents
+// piece buffer of piece_capacity > 0 bytes (unless the visitor gives the
+// buffers, which must then hold as many). Reads name, size and contents
 // of each entry in turn, handing them to visitor, until the end marker, a
 // failure or a stop; the reader is left just behind what was read.
 archive_walk_outcome archive_walk(stream_reader* reader, const archive_visitor* visitor, unsigned char* piece,

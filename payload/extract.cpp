@@ -6,71 +6,244 @@
 #include "base/fatal.h"
 #include "paths/path_join.h"
 #include "payload/read_payload.h"
+#include "payload/write_queue.h"
 
-// The file being written and where it goes, from an entry's name to the end
-// of its contents.
-struct extraction {
-    const unit16* directory;
-    unit16 target_path[path_capacity];
-    HANDLE file;
-    const fill_steps* steps;  // may be null
-    bool first;               // the first file is still to come
-};
+// The queue's bound: 1024 pieces of 32 KiB (32 MiB) of decoded contents
+// and 1024 files (about 2 MiB of names) on their way to the disk at most.
+// Allocated for an extraction and freed at its end.
+static const uint32_t queued_files = 1024;
+static const uint32_t queued_pieces = 1024;
 
-static bool name_target(void* context, const unit16* name) {
-    extraction* current = static_cast<extraction*>(context);
-    join_path(current->target_path, current->directory, name);
-    const fill_steps* steps = current->steps;
-    if (current->first && steps != nullptr && steps->before_first_file != nullptr)
-        steps->before_first_file(steps->context, current->target_path);
-    current->first = false;
-    return true;
+static int writer_threads = default_writer_threads;
+
+void set_writer_threads(int count) {
+    writer_threads = count < 0 ? 0 : count > max_writer_threads ? max_writer_threads : count;
 }
 
-static bool create_target(void* context, uint64_t) {
-    extraction* current = static_cast<extraction*>(context);
-    enter_extraction_work();
-    create_parent_directories(current->target_path);
-    // New, never over a file: in the fresh folder a file already there is
-    // another entry's (the same name to this file system).
-    HANDLE file =
-        CreateFileW(current->target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE) fail_open_for_writing(current->target_path);
-    current->file = file;
-    return true;
+// --- one file, whichever thread writes it -----------------------------------
+
+// Needs target_path joined and the extraction lock held, and no later
+// entry's file created yet: makes the missing folders above the file, then
+// the file itself, new, never over a file (in the fresh folder a file
+// already there is another entry's: the same name to this file system).
+static HANDLE create_file(const unit16* target_path, write_failure* failure) {
+    create_parent_directories(target_path);
+    HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) *failure = {report_open_failed, 0};
+    return file;
 }
 
-// A write may take fewer bytes than it was given and still succeed (a file
-// size limit or a disk filling up on the way): the rest is written again,
-// so that the next write reports the system's reason. One that takes
-// nothing at all gives no reason, and reports a write fault.
-static bool write_piece(void* context, const unsigned char* bytes, size_t n) {
-    HANDLE file = static_cast<extraction*>(context)->file;
+// Every byte of every file goes through here, on whichever thread writes
+// it: the one place that counts what has been written. A write may take
+// fewer bytes than it was given and still succeed (a file size limit or a
+// disk filling up on the way): the rest is written again, so that the next
+// write gives the system's reason. One that takes nothing at all gives no
+// reason, and fails as a write fault.
+static bool write_contents(HANDLE file, const unsigned char* bytes, size_t n, write_failure* failure) {
     DWORD left = static_cast<DWORD>(n);
     while (left != 0) {
         DWORD written = 0;
-        if (!WriteFile(file, bytes, left, &written, nullptr))
-            fail_with_system_error(report_unpack_failed, GetLastError());
-        if (written == 0 || written > left) fail_with_system_error(report_unpack_failed, ERROR_WRITE_FAULT);
+        if (!WriteFile(file, bytes, left, &written, nullptr)) {
+            *failure = {report_unpack_failed, GetLastError()};
+            return false;
+        }
+        if (written == 0 || written > left) {
+            *failure = {report_unpack_failed, ERROR_WRITE_FAULT};
+            return false;
+        }
         bytes += written;
         left -= written;
     }
     return true;
 }
 
+// Closes file, first flushing its contents to the disk with flush.
+static bool close_file(HANDLE file, bool flush, write_failure* failure) {
+    bool flushed = !flush || FlushFileBuffers(file);
+    if (!flushed) *failure = {report_unpack_failed, GetLastError()};
+    CloseHandle(file);
+    return flushed;
+}
+
+// Ends the process with the report of a file that failed, path its target.
+[[noreturn]] static void fail_writing(const write_failure& failure, const unit16* path) {
+    if (failure.which == report_open_failed) fail_open_for_writing(path);
+    fail_with_system_error(failure.which, failure.code);
+}
+
+// --- the extraction ----------------------------------------------------------
+
+struct extraction {
+    const unit16* directory;
+    const fill_steps* steps;  // may be null
+    bool first;               // the first file is still to come
+    write_queue queue;        // with writer threads
+    // Without writer threads: the file being written, from an entry's name
+    // to the end of its contents.
+    unit16 target_path[path_capacity];
+    HANDLE file;
+};
+
+static void before_first_file(extraction* x, const unit16* name) {
+    if (!x->first) return;
+    x->first = false;
+    if (x->steps == nullptr || x->steps->before_first_file == nullptr) return;
+    unit16 first_target[path_capacity];
+    join_path(first_target, x->directory, name);
+    x->steps->before_first_file(x->steps->context, first_target);
+}
+
+static bool durable(const extraction* x) {
+    return x->steps != nullptr && x->steps->durable;
+}
+
+// Without writer threads the decoding thread writes each file itself, as it
+// decodes it; the first failure ends the process at once.
+
+static bool name_target(void* context, const unit16* name) {
+    extraction* x = static_cast<extraction*>(context);
+    before_first_file(x, name);
+    join_path(x->target_path, x->directory, name);
+    return true;
+}
+
+static bool create_target(void* context, uint64_t) {
+    extraction* x = static_cast<extraction*>(context);
+    write_failure failure;
+    enter_extraction_work();
+    x->file = create_file(x->target_path, &failure);
+    if (x->file == INVALID_HANDLE_VALUE) fail_writing(failure, x->target_path);
+    return true;
+}
+
+static bool write_piece(void* context, const unsigned char* bytes, size_t n) {
+    extraction* x = static_cast<extraction*>(context);
+    write_failure failure;
+    if (!write_contents(x->file, bytes, n, &failure)) fail_writing(failure, x->target_path);
+    return true;
+}
+
 static bool close_target(void* context) {
-    extraction* current = static_cast<extraction*>(context);
-    if (current->steps != nullptr && current->steps->durable && !FlushFileBuffers(current->file))
-        fail_with_system_error(report_unpack_failed, GetLastError());
-    CloseHandle(current->file);
+    extraction* x = static_cast<extraction*>(context);
+    write_failure failure;
+    if (!close_file(x->file, durable(x), &failure)) fail_writing(failure, x->target_path);
     leave_extraction_work();
     return true;
 }
 
+// With writer threads the decoding thread hands each file and its
+// contents to the queue, decoding straight into the queue's pieces.
+
+static bool queue_entry(void* context, const unit16* name) {
+    extraction* x = static_cast<extraction*>(context);
+    before_first_file(x, name);
+    return queue_begin_file(&x->queue, name);
+}
+
+static unsigned char* claim_piece(void* context) {
+    return queue_claim_piece(&static_cast<extraction*>(context)->queue);
+}
+
+static bool queue_piece(void* context, const unsigned char*, size_t n) {
+    queue_add_piece(&static_cast<extraction*>(context)->queue, n);
+    return true;
+}
+
+static bool queue_entry_end(void* context) {
+    queue_end_file(&static_cast<extraction*>(context)->queue);
+    return true;
+}
+
+// A writer thread's file: created in its turn, written piece by piece as
+// the pieces come, flushed (durable) once whole, closed. A failure is
+// handed to the queue, which reports the first in archive order.
+static void write_queued_file(extraction* x, queued_file* file, unit16* target_path) {
+    write_queue* q = &x->queue;
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    write_failure failure;
+    bool turn = queue_wait_turn(q, file);
+    if (turn) {
+        enter_extraction_work();
+        join_path(target_path, x->directory, file->name);
+        handle = create_file(target_path, &failure);
+        // Known before the next file's turn, so that no later file is made
+        // after one that failed, as with a single writer.
+        if (handle == INVALID_HANDLE_VALUE) queue_fail(q, file, failure);
+        queue_pass_turn(q);
+    }
+    const unsigned char* bytes = nullptr;
+    size_t n = 0;
+    piece_result result;
+    while ((result = queue_next_piece(q, file, &bytes, &n)) == piece_ready) {
+        if (!write_contents(handle, bytes, n, &failure)) queue_fail(q, file, failure);
+        queue_release_piece(q, bytes);
+    }
+    if (handle != INVALID_HANDLE_VALUE &&
+        !close_file(handle, result == contents_whole && durable(x), &failure))
+        queue_fail(q, file, failure);
+    if (turn) leave_extraction_work();
+}
+
+static DWORD WINAPI writer_main(void* context) {
+    extraction* x = static_cast<extraction*>(context);
+    unit16 target_path[path_capacity];
+    while (queued_file* file = queue_take_file(&x->queue)) {
+        write_queued_file(x, file, target_path);
+        queue_finish_file(&x->queue, file);
+    }
+    return 0;
+}
+
+// Starts up to writer_threads writers; returns how many started.
+static int start_writers(extraction* x, HANDLE* writers) {
+    int started = 0;
+    while (started < writer_threads) {
+        HANDLE writer = CreateThread(nullptr, 0, writer_main, x, 0, nullptr);
+        if (writer == nullptr) break;
+        writers[started++] = writer;
+    }
+    return started;
+}
+
+// Once the walk is over: every writer finishes and returns, then the first
+// failed file in archive order, if any, ends the process with its report.
+static void finish_writers(extraction* x, HANDLE* writers, int count) {
+    queue_close(&x->queue);
+    WaitForMultipleObjects(static_cast<DWORD>(count), writers, TRUE, INFINITE);
+    for (int i = 0; i < count; ++i) CloseHandle(writers[i]);
+    write_failure failure;
+    unit16 name[entry_name_capacity];
+    if (queue_first_failure(&x->queue, &failure, name)) {
+        join_path(x->target_path, x->directory, name);
+        fail_writing(failure, x->target_path);
+    }
+    queue_free(&x->queue);
+}
+
+static extraction current;
+
 void unpack_payload(const unit16* directory, const fill_steps* steps) {
     open_payload();
-    extraction current = {directory, {}, INVALID_HANDLE_VALUE, steps, true};
-    const archive_visitor writer = {name_target, create_target, write_piece, close_target, &current};
-    walk_payload(&writer);
+    extraction* x = &current;
+    x->directory = directory;
+    x->steps = steps;
+    x->first = true;
+    HANDLE writers[max_writer_threads];
+    int count = 0;
+    if (writer_threads > 0 && queue_open(&x->queue, queued_files, queued_pieces, archive_piece_size)) {
+        count = start_writers(x, writers);
+        if (count == 0) queue_free(&x->queue);
+    }
+    if (count == 0) {
+        // No writer thread (none wanted, or none could be had): the
+        // decoding thread writes each file itself, as it decodes it.
+        const archive_visitor writer = {name_target, create_target, write_piece, close_target, nullptr, x};
+        walk_payload(&writer);
+    } else {
+        const archive_visitor handing_on = {queue_entry, nullptr, queue_piece, queue_entry_end, claim_piece, x};
+        bool whole = try_walk_payload(&handing_on);
+        finish_writers(x, writers, count);
+        if (!whole) fail_with_message(report_damaged_payload);
+    }
     release_payload();
 }

@@ -23,7 +23,32 @@ struct fill_steps {
 // written ends the process with its report, as do a payload that can't be
 // opened and damaged data; returns once every file is complete and closed.
 // steps may be null.
+//
+// The calling thread decodes; writer threads, started here and ended
+// before it returns, create and write the files, fed through a bounded
+// queue (payload/write_queue.h): files are created in archive order,
+// parents before children, and the failure reported is the first in
+// archive order, with the report a single writer would have given, once
+// every writer has stopped. Writers touch only the queue, the files and
+// folders below directory, the created-directory cache (one writer at a
+// time, in its turn) and the extraction lock (base/extraction_guard.h),
+// which each holds shared around one file. before_first_file runs on the
+// calling thread, before any file is handed on. Without writer threads
+// (set_writer_threads(0), or none could be started) the calling thread
+// writes each file itself as it decodes it.
 void unpack_payload(const unit16* directory, const fill_steps* steps);
+
+enum {
+    // Writer threads an extraction starts, as measured on the benchmark
+    // application (docs/performance.md).
+    default_writer_threads = 2,
+    max_writer_threads = 8,
+};
+
+// The number of writer threads the next extractions start, 0 to
+// max_writer_threads (clamped): for the benchmarks, which measure the
+// choice; the launcher keeps the default.
+void set_writer_threads(int count);
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already

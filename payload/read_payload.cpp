@@ -16,13 +16,16 @@ void open_payload() {
         fail_with_message(report_no_memory);
 }
 
-void walk_payload(const archive_visitor* visitor) {
+bool try_walk_payload(const archive_visitor* visitor) {
     archive_walk_outcome outcome = archive_walk(&reader, visitor, piece, sizeof piece);
-    if (outcome.result == archive_walk_stopped) return;
+    if (outcome.result == archive_walk_stopped) return true;
     // Without entries there is no application to run: the payload counts
     // as damaged.
-    if (outcome.result == archive_walk_end && outcome.entry != 0) return;
-    fail_with_message(report_damaged_payload);
+    return outcome.result == archive_walk_end && outcome.entry != 0;
+}
+
+void walk_payload(const archive_visitor* visitor) {
+    if (!try_walk_payload(visitor)) fail_with_message(report_damaged_payload);
 }
 
 static bool keep_name_and_stop(void* name, const unit16* entry_name) {
@@ -31,7 +34,7 @@ static bool keep_name_and_stop(void* name, const unit16* entry_name) {
 }
 
 void read_first_entry_name(unit16* name) {
-    const archive_visitor first_name = {keep_name_and_stop, nullptr, nullptr, nullptr, name};
+    const archive_visitor first_name = {keep_name_and_stop, nullptr, nullptr, nullptr, nullptr, name};
     walk_payload(&first_name);
 }
 

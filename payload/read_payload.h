@@ -18,6 +18,12 @@ void open_payload();
 // decode attached data.".
 void walk_payload(const archive_visitor* visitor);
 
+// walk_payload that leaves the report to its caller: false where
+// walk_payload would end the process with "Error, couldn't decode attached
+// data." (fail_with_message(report_damaged_payload) gives it), so that work
+// the walk handed on can end first.
+bool try_walk_payload(const archive_visitor* visitor);
+
 // Needs an open payload, read from its start. Reads the first entry's name
 // into name (entry_name_capacity units); fails like walk_payload.
 void read_first_entry_name(unit16* name);

@@ -136,6 +136,43 @@ TEST(application_contract, a_file_400_folders_down_is_unpacked) {
     }
 }
 
+// Many small files, written side by side: every one there, each of its
+// own size, in both modes.
+TEST(application_contract, many_small_files_are_all_unpacked) {
+    const wchar_t* launchers[] = {L"many_small", L"many_small_cached"};
+    for (launch_mode mode : both_modes) {
+        mode_run run(mode);
+        process_result r = run_process(run.start(launchers[mode]));
+        ASSERT_EQ(0u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
+        std::string report = read_file(run.report_path);
+        // The cached mode's folder holds its stamp besides.
+        EXPECT_EQ(mode == cached_mode ? 702u : 701u, report_file_count(report)) << mode_name(mode);
+        for (int i = 0; i < 700; ++i) {
+            std::string name = "part" + std::to_string(i % 10) + "\\small" + std::to_string(i) + ".dat";
+            std::string line = "file=" + hex_text(name) + " " + std::to_string(i * 37 % 3000) + " ";
+            EXPECT_NE(std::string::npos, report.find(line)) << mode_name(mode) << ": " << name;
+        }
+        expect_nothing_left(run, mode_name(mode));
+    }
+}
+
+// The failure on a late entry (failures_report_their_line_... checks its
+// report) leaves everything before it whole, the big file that was still
+// being written among them, and nothing after it made.
+TEST(application_contract, a_late_failure_leaves_what_came_before_it_whole) {
+    mode_run run(default_mode);
+    process_result r = run_process(run.start(L"late_failure"));
+    ASSERT_EQ(2u, r.exit_code) << describe(r);
+    std::vector<std::wstring> left = list_folder(run.temp, L"onefile_*");
+    ASSERT_EQ(2u, left.size()) << "the run folder and its mark";
+    std::wstring folder = run.temp + L"\\" + (left[0].size() < left[1].size() ? left[0] : left[1]);
+    WIN32_FILE_ATTRIBUTE_DATA big;
+    ASSERT_TRUE(GetFileAttributesExW((folder + L"\\big.bin").c_str(), GetFileExInfoStandard, &big));
+    EXPECT_EQ(24000000u, big.nFileSizeLow);
+    EXPECT_EQ(200u, list_folder(folder + L"\\early").size());
+    EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L"\\after.txt").c_str()));
+}
+
 // The hand-off variables, for a start with a clean environment and for one
 // that inherited a run's values from elsewhere (a stale parent id, the
 // random and time parts of another run's folder).
@@ -326,6 +363,9 @@ TEST(application_contract, failures_report_their_line_on_their_stream_with_exit_
         // The second of two entries that name one file: never written over
         // the first (it used to be).
         {default_mode, L"name_collision", false, report_open_failed, "[^']*\\\\DUP\\.TXT", true},
+        // A late entry, while a big file and many small ones before it are
+        // still being written.
+        {default_mode, L"late_failure", false, report_open_failed, "[^']*\\\\blocker\\\\x\\.txt", true},
         {default_mode, L"e2e_app", true, report_open_failed,
          ".*\\\\not_a_folder\\\\onefile_[^']*\\\\testapp\\.dll", false},
         {cached_mode, L"cache_cut", false, report_damaged_payload, "", false},

@@ -61,7 +61,7 @@ bool log_end(void* context) {
 
 archive_walk_outcome walk(const bytes& archive, walk_log* log) {
     open_reader r(with_trailer(make_frame(archive)));
-    const archive_visitor visitor = {log_name, log_size, log_contents, log_end, log};
+    const archive_visitor visitor = {log_name, log_size, log_contents, log_end, nullptr, log};
     unsigned char piece[archive_piece_size];
     return archive_walk(&r.reader, &visitor, piece, sizeof piece);
 }

@@ -168,7 +168,7 @@ bool walk_archive(stream_reader* reader, const payload_file& file, int module_fd
                   std::string* why) {
     walk_state state = {0, module_fd, 0, {}, summary, why};
     const archive_visitor visitor = {first_entry_is_top_level, count_entry_size, keep_first_entry_bytes,
-                                     first_entry_is_module, &state};
+                                     first_entry_is_module, nullptr, &state};
     std::vector<unsigned char> piece(1 << 20);
     const archive_walk_outcome outcome = archive_walk(reader, &visitor, piece.data(), piece.size());
     const std::string entry = "entry " + std::to_string(outcome.entry + 1);
