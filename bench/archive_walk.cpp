@@ -36,7 +36,7 @@ bool walk_archive(const payload_file& payload, const walk_visitor* visitor, walk
     totals->entries = 0;
     totals->content_bytes = 0;
     walk_state state = {visitor, totals, nullptr};
-    const archive_visitor walk_visitor = {keep_name, visit_entry, visit_piece, nullptr, &state};
+    const archive_visitor walk_visitor = {keep_name, visit_entry, visit_piece, nullptr, nullptr, &state};
     const archive_walk_outcome outcome = archive_walk(&reader, &walk_visitor, piece, sizeof piece);
     stream_reader_close(&reader);
     return outcome.result == archive_walk_end;

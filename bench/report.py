@@ -118,6 +118,33 @@ def packer_section(p, f, reps, payload_mb, corpus_mb):
     return md
 
 
+WRITER_COUNTS = (0, 1, 2, 4)
+DEFAULT_WRITERS = 2
+
+
+def writers_section(start, f, decode, write, reps):
+    """The launcher with 0 (the decoding thread writes each file itself, as
+    before writer threads), 1, 2 and 4 writer threads, started in turn."""
+    md = ["### Writer threads\n"]
+    md.append(f"The same launcher built with `OMBRIX_BENCH_WRITER_THREADS` = 0, 1, 2 and 4 (`launcher/main.cpp`; "
+              f"payload/extract.h), one start of each in turn per repetition, medians of {reps}; 0 is the "
+              f"launcher before writer threads, whose decoding thread writes each file as it decodes it (the "
+              f"\"one writer\" variant). The shipped launcher starts {DEFAULT_WRITERS}. Parent memory from one "
+              f"more start of each, as above.\n")
+    md.append("| writer threads | T_extract | T_total | T_extract / (T_decode + T_write) | T_extract / one writer's "
+              "| parent peak working set | parent peak pagefile usage |")
+    md.append("| --- | ---: | ---: | ---: | ---: | ---: | ---: |")
+    one = f(start, "writers_0_extract_ms")
+    for n in WRITER_COUNTS:
+        e = f(start, f"writers_{n}_extract_ms")
+        label = {0: "0 (one writer: the decoding thread)", DEFAULT_WRITERS: f"{n} (shipped)"}.get(n, str(n))
+        md.append(f"| {label} | {e:.0f} ms | {f(start, f'writers_{n}_total_ms'):.0f} ms | {e / (decode + write):.3f} "
+                  f"| {e / one:.3f} | {f(start, f'writers_{n}_parent_peak_ws_mb'):.1f} MB "
+                  f"| {f(start, f'writers_{n}_parent_peak_pagefile_mb'):.1f} MB |")
+    md.append("")
+    return md
+
+
 def main():
     results, md_path, png_path, command = sys.argv[1:5]
     r = Path(results)
@@ -202,7 +229,7 @@ def main():
     md.append(f"| T_extract | {extract:.0f} |")
     md.append(f"| T_total | {total:.0f} |")
     md.append(f"| T_cleanup (within T_total) | {cleanup:.0f} |")
-    md.append(f"| **T_extract / (T_decode + T_write)** | **{extract / (decode + write):.3f}** |")
+    md.append(f"| **T_extract / (T_decode + T_write)** (goal: at most 0.70) | **{extract / (decode + write):.3f}** |")
     md.append(f"| **T_total / T_extract** | **{total / extract:.3f}** |")
     md.append(f"| context, native: `zstd -d --long=27` of the frame to /dev/null | {zstd_ms:.0f} |")
     md.append(f"| context, native: `tar -x` of the same files into a scratch folder on the same disk | {tar_ms:.0f} |")
@@ -231,6 +258,7 @@ def main():
     md.append(f"| shipped launcher | {extract:.0f} | {total:.0f} | {cleanup:.0f} |")
     md.append(f"| decoder kept in the child | {f(start, 'keep_extract_ms'):.0f} | {f(start, 'keep_total_ms'):.0f} | |")
     md.append("")
+    md += writers_section(start, f, decode, write, reps)
     md.append(f"Deleting the written folder ({start['entries']} files) in the T_write process: the launcher's "
               f"`remove_directory_tree` (folders/remove_tree.cpp, one pass, as its clean-up first tries it) "
               f"{f(start, 'remove_tree_ms'):.0f} ms; the shell's `SHFileOperationW(FO_DELETE)` on a second copy "
@@ -266,6 +294,11 @@ def main():
               f"**{first / fresh:.2f}** of the fresh-folder start | at most 1.1 |")
     md.append(f"| cached, warm start (one listing of the folder, nothing unpacked), to run_code | {warm:.0f} | "
               f"**{warm / trivial:.2f}** of the trivial start | at most 3 |")
+    one_writer = f(cache, "first_one_writer_ms")
+    md.append(f"| cached, first start by the launcher without writer threads (one writer), to run_code | "
+              f"{one_writer:.0f} | | |")
+    md.append(f"| cached, first start (writer threads) against one writer | | **{first / one_writer:.2f}** of the "
+              f"one-writer first start | at most 0.75 |")
     update = f(cache, "update_ms")
     md.append(f"| cached, first start after an update (another payload's folder of the same size beside it), to "
               f"run_code | {update:.0f} | **{update / first:.2f}** of the first start | about 1: the old folder "
@@ -280,6 +313,7 @@ def main():
         ("T_decode", [(decode, "#4e79a7")]),
         ("T_write", [(write, "#f28e2b")]),
         ("T_decode + T_write", [(decode, "#4e79a7"), (write, "#f28e2b")]),
+        ("T_extract, one writer", [(f(start, "writers_0_extract_ms"), "#8cd17d")]),
         ("T_extract (launcher)", [(extract, "#59a14f")]),
         ("T_total (cleanup in red)", [(total - cleanup, "#59a14f"), (cleanup, "#e15759")]),
         ("native zstd -d --long=27", [(zstd_ms, "#9c9c9c")]),

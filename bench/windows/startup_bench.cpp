@@ -1,7 +1,7 @@
 // Start-up benchmark, run under Wine: the phases of a launcher's start
 // measured apart, then whole launchers around the same payload.
 //
-//     startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS]
+//     startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]
 //
 //   T_decode   the payload read through the launcher's reader, nothing written
 //   T_write    the same files written from memory with the launcher's own
@@ -17,8 +17,12 @@
 //              disk before it is closed, as the cached mode writes a
 //              folder it publishes: what durability costs
 // KEEP_LAUNCHER is the same launcher built with OMBRIX_BENCH_KEEP_DECODER,
-// whose child keeps the decoder through run_code. Lines starting with
-// "bench:" are for scripts/bench.sh.
+// whose child keeps the decoder through run_code. Each WRITERS=LAUNCHER is
+// the same launcher built with OMBRIX_BENCH_WRITER_THREADS=WRITERS (0: the
+// decoding thread writes every file itself); their T_extract and T_total
+// are measured in turn, one start of each per repetition, so that the
+// machine's load weighs on them alike, and the parent's peak memory in one
+// more start each. Lines starting with "bench:" are for scripts/bench.sh.
 #include <windows.h>
 
 #include <psapi.h>
@@ -203,7 +207,29 @@ static void print_memory(const char* name, const launcher_figures& f) {
            mb(f.child[4]), mb(f.child[5]));
 }
 
-static int run_all(const char* payload_path, const wchar_t* launcher, const wchar_t* keep_launcher, int repetitions) {
+struct writer_variant {
+    int writers;
+    const wchar_t* launcher;
+    launcher_figures figures;
+};
+
+// The variants' starts in turn, repetitions rounds, then one more start
+// each for memory.
+static bool measure_variants(std::vector<writer_variant>* variants, int repetitions) {
+    for (int i = 0; i < repetitions; ++i) {
+        for (writer_variant& v : *variants) {
+            launcher_figures once;
+            if (!measure_launcher(v.launcher, 1, &once)) return false;
+            v.figures.extract.push_back(once.extract[0]);
+            v.figures.total.push_back(once.total[0]);
+            v.figures.memory_run = once.memory_run;
+        }
+    }
+    return true;
+}
+
+static int run_all(const char* payload_path, const wchar_t* launcher, const wchar_t* keep_launcher, int repetitions,
+                   std::vector<writer_variant>* variants) {
     payload_file payload;
     if (!load_payload_file(payload_path, &payload)) return 1;
 
@@ -250,6 +276,7 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
     launcher_figures shipped, kept;
     if (!measure_launcher(launcher, repetitions, &shipped)) return 1;
     if (!measure_launcher(keep_launcher, repetitions, &kept)) return 1;
+    if (!measure_variants(variants, repetitions)) return 1;
 
     double t_decode = median_of(decode), t_write = median_of(write);
     double t_extract = median_of(shipped.extract), t_total = median_of(shipped.total);
@@ -273,21 +300,41 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
            median_of(shell_removal) * 1e3, median_of(flushed_write) * 1e3, totals.entries, repetitions);
     print_memory("released", shipped);
     print_memory("kept", kept);
+    for (const writer_variant& v : *variants) {
+        const PROCESS_MEMORY_COUNTERS_EX& p = v.figures.memory_run.memory;
+        printf("  %d writer threads: T_extract %.1f, T_total %.1f, T_extract / (T_decode + T_write) %.3f, parent peak "
+               "working set %.1f MB\n",
+               v.writers, median_of(v.figures.extract) * 1e3, median_of(v.figures.total) * 1e3,
+               median_of(v.figures.extract) / (t_decode + t_write), mb(p.PeakWorkingSetSize));
+        printf("bench: writers_%d_extract_ms=%.1f writers_%d_total_ms=%.1f writers_%d_parent_peak_ws_mb=%.1f "
+               "writers_%d_parent_peak_pagefile_mb=%.1f\n",
+               v.writers, median_of(v.figures.extract) * 1e3, v.writers, median_of(v.figures.total) * 1e3, v.writers,
+               mb(p.PeakWorkingSetSize), v.writers, mb(p.PeakPagefileUsage));
+    }
     return 0;
 }
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && wcscmp(argv[1], L"write") == 0) return write_once(narrow(argv[2]).c_str(), argv[3]);
-    if ((argc == 5 || argc == 6) && wcscmp(argv[1], L"run") == 0) {
-        int repetitions = argc == 6 ? _wtoi(argv[5]) : default_repetitions;
+    if (argc >= 5 && wcscmp(argv[1], L"run") == 0) {
+        int repetitions = argc >= 6 ? _wtoi(argv[5]) : default_repetitions;
         if (repetitions < 1) {
             fprintf(stderr, "error: repetitions must be at least 1\n");
             return 2;
         }
-        return run_all(narrow(argv[2]).c_str(), argv[3], argv[4], repetitions);
+        std::vector<writer_variant> variants;
+        for (int i = 6; i < argc; ++i) {
+            const wchar_t* equals = wcschr(argv[i], L'=');
+            if (equals == nullptr) {
+                fprintf(stderr, "error: '%s' is not WRITERS=LAUNCHER\n", narrow(argv[i]).c_str());
+                return 2;
+            }
+            variants.push_back(writer_variant{_wtoi(argv[i]), equals + 1, {}});
+        }
+        return run_all(narrow(argv[2]).c_str(), argv[3], argv[4], repetitions, &variants);
     }
     fprintf(stderr,
-            "usage: startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS]\n"
+            "usage: startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]\n"
             "       startup_bench write PAYLOAD RESULT_FILE\n");
     return 2;
 }
