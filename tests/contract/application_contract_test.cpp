@@ -58,6 +58,14 @@ std::string hex_text(const std::string& bytes) {
     return out;
 }
 
+// Starts launcher in run's mode, which must end with 0: its application's
+// report, or "" (the failure recorded) when it didn't.
+std::string report_of_start(const mode_run& run, const wchar_t* launcher) {
+    process_result r = run_process(run.start(launcher));
+    EXPECT_EQ(0u, r.exit_code) << mode_name(run.mode) << "\n" << describe(r);
+    return r.exit_code == 0 ? read_file(run.report_path) : "";
+}
+
 // What the default mode's parent leaves in TMP after a run: nothing.
 void expect_nothing_left(const mode_run& run, const std::string& what) {
     if (run.mode == default_mode) EXPECT_TRUE(list_folder(run.temp).empty()) << what << ": leftovers in TMP";
@@ -125,9 +133,8 @@ TEST(application_contract, a_file_400_folders_down_is_unpacked) {
     const wchar_t* launchers[] = {L"deep_app", L"deep_cached"};
     for (launch_mode mode : both_modes) {
         mode_run run(mode);
-        process_result r = run_process(run.start(launchers[mode]));
-        ASSERT_EQ(0u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
-        std::string report = read_file(run.report_path);
+        std::string report = report_of_start(run, launchers[mode]);
+        if (report.empty()) continue;
         std::wstring deep;
         for (int level = 0; level < 400; ++level) deep += L"d\\";
         EXPECT_NE(std::string::npos, report.find("file=" + hex_text(to_utf8(deep + L"deep.txt")) + " 5 "))
@@ -142,9 +149,8 @@ TEST(application_contract, many_small_files_are_all_unpacked) {
     const wchar_t* launchers[] = {L"many_small", L"many_small_cached"};
     for (launch_mode mode : both_modes) {
         mode_run run(mode);
-        process_result r = run_process(run.start(launchers[mode]));
-        ASSERT_EQ(0u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
-        std::string report = read_file(run.report_path);
+        std::string report = report_of_start(run, launchers[mode]);
+        if (report.empty()) continue;
         // The cached mode's folder holds its stamp besides.
         EXPECT_EQ(mode == cached_mode ? 702u : 701u, report_file_count(report)) << mode_name(mode);
         for (int i = 0; i < 700; ++i) {
