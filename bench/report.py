@@ -142,6 +142,16 @@ def writers_section(start, f, decode, write, reps):
                   f"| {e / one:.3f} | {f(start, f'writers_{n}_parent_peak_ws_mb'):.1f} MB "
                   f"| {f(start, f'writers_{n}_parent_peak_pagefile_mb'):.1f} MB |")
     md.append("")
+    md.append("Why two: the decoding thread, the writers and the Wine server share the machine's two cores. One "
+              "writer thread moves the writing off the decoding thread but leaves every file's creation, writes "
+              "and close one after the other; a second overlaps one file's creation and close (the part that "
+              "dominates the hundreds of small files) with another's writes, and takes most of what there is to "
+              "take; a fourth adds threads to schedule for little more. The queue's pieces (32 MiB at most) "
+              "show in the parent's peak working set. On a Windows machine whose real-time scanner holds each "
+              "freshly closed file for a moment, more writers would hide more of that hold; the number is one "
+              "constant (`default_writer_threads`, payload/extract.h). T_decode and T_write are measured apart, "
+              "in-process and at other moments of the run than the launchers' starts; on a loaded machine the "
+              "comparison with the one-writer launcher, started in the same rounds, is the steadier figure.\n")
     return md
 
 
@@ -281,7 +291,9 @@ def main():
               "launcher again (a warm start) in turn five times; then the kept folder is renamed to another "
               "identity, as an earlier build's folder, and the cached launcher starts once more (a first start "
               "after an update, which removes that folder on a thread of its own once the application has had "
-              "half a second; deleting it in the start would add what deleting 969 files costs, above). Every start waits 300 ms first. Each time runs from just before "
+              "half a second; deleting it in the start would add what deleting 969 files costs, above); then the folders are removed and the "
+              "same payload packed with `--cache` by the launcher without writer threads starts (its first start, "
+              "after a deletion of the same files as the other's). Every start waits 300 ms first. Each time runs from just before "
               "`CreateProcessW` until the program's entry, or run_code, records its time stamp; medians of "
               f"{cache['repetitions']} fresh-folder and first starts and of {cache['short_starts']} trivial "
               "and warm starts.\n")
