@@ -130,7 +130,7 @@ struct archive_walk_outcome {
 };
 
 // Needs reader positioned at an entry (normally the archive's start) and a
-// piece buffer of piece_capacity > 0 bytes (unless the visitor gives the
+// piece buffer of piece_capacity > 0 bytes (null when the visitor gives the
 // buffers, which must then hold as many). Reads name, size and contents
 // of each entry in turn, handing them to visitor, until the end marker, a
 // failure or a stop; the reader is left just behind what was read.

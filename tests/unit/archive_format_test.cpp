@@ -221,3 +221,56 @@ TEST(archive_format, walk_ends_where_the_data_fails_or_a_callback_stops_it) {
         if (r.stop_in == in_contents) EXPECT_EQ(1, log.ends) << r.what;
     }
 }
+
+namespace {
+
+// A visitor that gives the walk its own piece buffers, as the launcher's
+// queue does: each piece must arrive in the buffer just given, and a null
+// buffer stops the walk.
+struct own_buffers {
+    std::vector<bytes> buffers;
+    size_t given = 0;
+    size_t stop_at = SIZE_MAX;
+    bytes contents;
+    bool in_place = true;
+};
+
+unsigned char* give_buffer(void* context) {
+    own_buffers* own = static_cast<own_buffers*>(context);
+    if (own->given == own->stop_at) return nullptr;
+    own->buffers.emplace_back(archive_piece_size);
+    ++own->given;
+    return own->buffers.back().data();
+}
+
+bool take_piece(void* context, const unsigned char* bytes_in, size_t n) {
+    own_buffers* own = static_cast<own_buffers*>(context);
+    own->in_place = own->in_place && bytes_in == own->buffers.back().data();
+    own->contents.insert(own->contents.end(), bytes_in, bytes_in + n);
+    return true;
+}
+
+}  // namespace
+
+TEST(archive_format, walk_reads_into_the_visitors_buffers_and_stops_without_one) {
+    const bytes big = pattern(3 * archive_piece_size + 5, 4);
+    bytes archive;
+    add_entry(&archive, u"big.bin", big);
+    add_end_marker(&archive);
+    for (size_t stop_at : {size_t(SIZE_MAX), size_t(2)}) {
+        own_buffers own;
+        own.stop_at = stop_at;
+        open_reader r(with_trailer(make_frame(archive)));
+        const archive_visitor visitor = {nullptr, nullptr, take_piece, nullptr, give_buffer, &own};
+        archive_walk_outcome outcome = archive_walk(&r.reader, &visitor, nullptr, archive_piece_size);
+        EXPECT_TRUE(own.in_place);
+        if (stop_at == SIZE_MAX) {
+            EXPECT_EQ(archive_walk_end, outcome.result);
+            EXPECT_EQ(big, own.contents);
+            EXPECT_EQ(4u, own.given);
+        } else {
+            EXPECT_EQ(archive_walk_stopped, outcome.result);
+            EXPECT_EQ(bytes(big.begin(), big.begin() + 2 * archive_piece_size), own.contents);
+        }
+    }
+}
