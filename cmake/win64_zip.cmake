@@ -6,21 +6,24 @@
 #   ombrix-onefile-VERSION-win64/share/ombrix-onefile/kit/...       the kit
 #   ombrix-onefile-VERSION-win64/share/ombrix-onefile/cmake/ombrix_onefile.cmake
 #   ombrix-onefile-VERSION-win64/lib/cmake/OmbrixOnefile/...        the CMake package
-#   ombrix-onefile-VERSION-win64/README.md, docs/
+#   ombrix-onefile-VERSION-win64/share/doc/ombrix-onefile/copyright  the licences, as the install has them
+#   ombrix-onefile-VERSION-win64/README.md, LICENSE, docs/
 #
 # Files dated 2000-01-01, so the same build gives the same zip.
 include(${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
+include(${CMAKE_CURRENT_LIST_DIR}/copyright_file.cmake)
 
 set(win64_name ombrix-onefile-${PROJECT_VERSION}-win64)
 set(win64_stage ${CMAKE_BINARY_DIR}/win64)
 set(win64_root ${win64_stage}/${win64_name})
 set(OMBRIX_WIN64_ZIP ${CMAKE_BINARY_DIR}/${win64_name}.zip)
 ombrix_package_config(${CMAKE_BINARY_DIR}/win64-package)
+ombrix_copyright_file(${CMAKE_BINARY_DIR}/win64-package/copyright)
 file(GLOB win64_docs ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/docs/*.png)
 add_custom_command(OUTPUT ${OMBRIX_WIN64_ZIP}
     COMMAND ${CMAKE_COMMAND} -E rm -rf ${win64_stage}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${win64_root}/bin ${win64_root}/share/ombrix-onefile/cmake
-            ${win64_root}/lib/cmake/OmbrixOnefile ${win64_root}/docs
+            ${win64_root}/lib/cmake/OmbrixOnefile ${win64_root}/docs ${win64_root}/share/doc/ombrix-onefile
     COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:ombrix-pack> ${win64_root}/bin
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${OMBRIX_KIT_DIR} ${win64_root}/share/ombrix-onefile/kit
     COMMAND ${CMAKE_COMMAND} -E rm -f ${win64_root}/share/ombrix-onefile/kit/kit.stamp
@@ -28,12 +31,14 @@ add_custom_command(OUTPUT ${OMBRIX_WIN64_ZIP}
             ${win64_root}/share/ombrix-onefile/cmake
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/win64-package/OmbrixOnefileConfig.cmake
             ${CMAKE_BINARY_DIR}/win64-package/OmbrixOnefileConfigVersion.cmake ${win64_root}/lib/cmake/OmbrixOnefile
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${win64_root}
+    COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/win64-package/copyright ${win64_root}/share/doc/ombrix-onefile
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE ${win64_root}
     COMMAND ${CMAKE_COMMAND} -E copy ${win64_docs} ${win64_root}/docs
     COMMAND ${CMAKE_COMMAND} -E chdir ${win64_stage} ${CMAKE_COMMAND} -E tar cf ${OMBRIX_WIN64_ZIP} --format=zip
             --mtime=2000-01-01 ${win64_name}
     DEPENDS ombrix-pack ombrix_kit ${OMBRIX_KIT_DIR}/kit.stamp ${PROJECT_SOURCE_DIR}/cmake/ombrix_onefile.cmake
             ${PROJECT_SOURCE_DIR}/cmake/OmbrixOnefileConfig.cmake.in ${PROJECT_SOURCE_DIR}/README.md ${win64_docs}
+            ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/win64-package/copyright
     COMMENT "Zipping ${win64_name}.zip"
     VERBATIM)
 add_custom_target(ombrix_win64_zip ALL DEPENDS ${OMBRIX_WIN64_ZIP})
