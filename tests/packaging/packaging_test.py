@@ -219,6 +219,27 @@ def group_run(a):
         for leftover in (checked, unchecked):
             if os.path.exists(leftover):
                 os.remove(leftover)
+    # The application's own manifest, per-monitor DPI aware and not
+    # long-path aware, replaces the launcher's: the loader takes it and the
+    # application runs as before; the inspector shows it whole.
+    manifest = os.path.join(scratch, "dpi.manifest")
+    with open(manifest, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">\n'
+                '  <application xmlns="urn:schemas-microsoft-com:asm.v3">\n'
+                '    <windowsSettings>\n'
+                '      <dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>\n'
+                '    </windowsSettings>\n'
+                '  </application>\n'
+                '</assembly>\n')
+    dpi = os.path.join(scratch, "dpi.exe")
+    result = run([a.pack, "--payload", payload, "--manifest", manifest, "-o", dpi])
+    if check(result.returncode == 0, "--manifest failed: %s" % result.stderr.decode()):
+        exit_code_passes(a, dpi, "dpi.exe")
+        lines, _ = inspect(a, dpi)
+        shown = "\n".join(lines[lines.index("manifest-begin") + 1:lines.index("manifest-end")]) \
+            if "manifest-begin" in lines else ""
+        check(shown + "\n" == open(manifest).read(), "the inspector shows the manifest %r" % shown)
     # No compiler, assembler, resource compiler or linker runs: the packer
     # as built, with nothing of mingw-w64 in PATH and no --kit, writes the
     # same image.
@@ -634,6 +655,16 @@ def group_windows_packer(a):
     packers = glob.glob(os.path.join(scratch, "unzipped", "*", "bin", "ombrix-pack.exe"))
     if not check(len(packers) == 1, "the zip holds %s as bin/ombrix-pack.exe" % packers):
         return
+    # The licences, as an install carries them.
+    top = os.path.dirname(os.path.dirname(packers[0]))
+    licence = os.path.join(top, "LICENSE")
+    check(os.path.isfile(licence) and open(licence, "rb").read() == open(os.path.join(a.source, "LICENSE"), "rb").read(),
+          "the zip's LICENSE is not the project's")
+    copyright_path = os.path.join(top, "share", "doc", "ombrix-onefile", "copyright")
+    copyright_text = open(copyright_path).read() if os.path.isfile(copyright_path) else ""
+    for name in ["Zstandard.txt", "mingw-w64.txt", "winpthreads.txt", "GCC-runtime-library-exception.txt"]:
+        first = open(os.path.join(a.source, "licenses", name)).read().splitlines()[0]
+        check(" " + first + "\n" in copyright_text, "the zip's copyright lacks licenses/%s" % name)
     inputs = fresh_dir(os.path.join(scratch, "inputs"))
     with open(os.path.join(inputs, "notes.txt"), "w") as f:
         f.write("added beside the data\n")
@@ -669,6 +700,12 @@ def group_windows_packer(a):
     text = refused.stderr.decode(errors="replace")
     check(refused.returncode == 1 and "is also an input" in text, "output over the icon by another case: %r" % text)
     check(sorted(os.listdir(inputs)) == ["app.ico", "notes.txt"], "the refusal left %s" % os.listdir(inputs))
+    # Nor does it write over itself.
+    before = open(packers[0], "rb").read()
+    refused = wine(a, packers[0], options(windows_path) + ["-o", windows_path(packers[0])])
+    text = refused.stderr.decode(errors="replace")
+    check(refused.returncode == 1 and "the packer's own file" in text, "output over ombrix-pack.exe: %r" % text)
+    check(open(packers[0], "rb").read() == before, "ombrix-pack.exe was changed")
 
 
 def main():

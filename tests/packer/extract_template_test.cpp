@@ -44,12 +44,15 @@ TEST(extract_template, accepts_sound_templates_and_says_why_it_refuses_the_rest)
         {"{TEMP}\\{COMPANY}", false, "use --cache"},
         {"{CACHE_DIR}\\{PRODUCT}\\{RANDOM}", true, "same on every start"},
         {"{CACHE_DIR}\\{PID}", true, "same on every start"},
-        {"{TEMP}\\a:b_{RANDOM}", false, "Windows refuses"},
-        {"{TEMP}\\\\{RANDOM}x", false, "Windows refuses"},
-        {"{TEMP}\\..\\{RANDOM}", false, "Windows refuses"},
-        {"{TEMP}\\con\\{RANDOM}", false, "Windows refuses"},
-        {"{TEMP}\\x.\\{RANDOM}", false, "Windows refuses"},
-        {"{TEMP}\\{RANDOM}\\", false, "Windows refuses"},
+        // A folder name Windows refuses: the message names what is wrong
+        // and which part of the template wrote it.
+        {"{TEMP}\\a:b_{RANDOM}", false, "the character ':' in the template's text"},
+        {"{TEMP}\\apps/{RANDOM}", false, "'/' in the template's text: a Windows path separates its folders with '\\'"},
+        {"{TEMP}\\\\{RANDOM}x", false, "an empty folder name"},
+        {"{TEMP}\\..\\{RANDOM}", false, "the folder name '..' in the template's text leaves"},
+        {"{TEMP}\\con\\{RANDOM}", false, "'con' in the template's text is a device name"},
+        {"{TEMP}\\x.\\{RANDOM}", false, "'x.' in the template's text ends in a dot or blank"},
+        {"{TEMP}\\{RANDOM}\\", false, "ends in a backslash"},
         {"{CACHE_DIR}\\{COMPANY}\\{RANDOM}", false, nullptr},
         // A fresh folder is the last component: all that varies goes there.
         {"{TEMP}\\{PRODUCT}_{PID}_{TIME}", false, nullptr},
@@ -76,10 +79,14 @@ TEST(extract_template, refuses_texts_windows_cannot_use_only_where_used) {
     const template_texts texts = {"A/B Ltd", "Tool: Pro", "1.0.0.0"};
     std::string why;
     EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}\\{RANDOM}", false, false, texts, &why));
+    EXPECT_NE(why.find("'/' in what {COMPANY} gives ('A/B Ltd')"), std::string::npos) << why;
     EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{PRODUCT}", true, false, texts, &why));
+    EXPECT_NE(why.find("the character ':' in what {PRODUCT} gives ('Tool: Pro')"), std::string::npos) << why;
     EXPECT_TRUE(check_extract_template("{CACHE_DIR}\\{VERSION}", true, false, texts, &why)) << why;
     const template_texts dotted = {"Example Ltd.", "x", "1.0.0.0"};
     EXPECT_FALSE(check_extract_template("{CACHE_DIR}\\{COMPANY}", true, false, dotted, &why));
+    EXPECT_NE(why.find("'Example Ltd.' in what {COMPANY} gives ('Example Ltd.') ends in a dot"), std::string::npos)
+        << why;
 }
 
 }  // namespace

@@ -442,7 +442,7 @@ def refusal_cases():
         ("--cache with a value", args("--cache=yes", "-o", "OUT", "DLL"), ["--cache", "takes no value"], False),
         ("--cache with --payload-only", args("--payload-only", "--cache", "-o", "OUT", "DLL"), ["--cache is for building an exe"], False),
         ("--extract-to with --payload-only", args("--payload-only", "--extract-to", "{TEMP}\\{RANDOM}", "-o", "OUT", "DLL"), ["--extract-to is for building an exe"], False),
-        ("a file named as the cache mark", with_cached_kit(("OMBRIX-ONEFILE.MARK", b"mine")), ["--cache", "ombrix-onefile.mark"], False),
+        ("a file named as the cache mark", with_cached_kit(("OMBRIX-ONEFILE.MARK", b"mine")), ["in/OMBRIX-ONEFILE.MARK: cannot be packed", "--cache", "ombrix-onefile.mark"], False),
     ]
 
 
@@ -555,6 +555,38 @@ def input_cases():
         write(out, b"earlier output")
         return ["--payload-only", "--depfile", out, "-o", out, dll], out, ["out.payload", "--depfile"]
 
+    def installed(case):
+        """The packer laid out as installed, with a kit that also holds a
+        stub this run does not read."""
+        packer = os.path.join(case, "prefix", "bin", "ombrix-pack")
+        os.makedirs(os.path.dirname(packer))
+        shutil.copy2(tools.packer, packer)
+        kit = os.path.join(case, "prefix", "share", "ombrix-onefile", "kit")
+        shutil.copytree(tools.kit, kit)
+        shutil.copy(os.path.join(kit, "gui.stub"), os.path.join(kit, "console.stub"))
+        return packer, kit
+
+    def own_program(through):
+        def build(case, kit, payload):
+            packer, _ = installed(case)
+            output = through(case, packer)
+            return ["--payload-only", "-o", output, dll], packer, [os.path.basename(output), "the packer's own file"], packer
+        return build
+
+    def own_program_as_exe(case, kit, payload):
+        packer, _ = installed(case)
+        return ["-o", packer, dll], packer, ["bin/ombrix-pack", "the packer's own file"], packer
+
+    def unread_kit_file(case, kit, payload):
+        packer, installed_kit = installed(case)
+        stub = os.path.join(installed_kit, "console.stub")
+        return ["-o", symlink_to(case, stub), dll], stub, ["link.exe", "console.stub", "the packer's own file"], packer
+
+    def installed_kit_from_another_kit(case, kit, payload):
+        packer, installed_kit = installed(case)
+        stub = os.path.join(installed_kit, "console.stub")
+        return ["--kit", kit, "-o", stub, dll], stub, ["console.stub", "the packer's own file"], packer
+
     return [
         ("icon as output", icon_as(lambda case, ic: ic)),
         ("icon through a symbolic link", icon_as(symlink_to)),
@@ -570,6 +602,14 @@ def input_cases():
         ("the kit's stub image", kit_file("gui.stub")),
         ("dependency file is an input", depfile_is_input),
         ("dependency file is the output", depfile_is_output),
+        # The packer's own files are no inputs of the run, yet never written
+        # over: the installed program, however reached, and every file of
+        # its kit.
+        ("the packer itself", own_program(lambda case, packer: packer)),
+        ("the packer through a symbolic link", own_program(symlink_to)),
+        ("the packer, building an exe", own_program_as_exe),
+        ("a kit file the run does not read", unread_kit_file),
+        ("the installed kit while --kit names another", installed_kit_from_another_kit),
     ]
 
 
@@ -581,9 +621,10 @@ def group_inputs():
         payload = os.path.join(case, "p.payload")
         made = run_packer(["--payload-only", "-l", "1", "-o", payload, module_path()])
         check(made.returncode == 0, "inputs: the payload for the cases was not made: %r" % made.stderr)
-        arguments, protected, fragments = build(case, kit, payload)
+        arguments, protected, fragments, *packer = build(case, kit, payload)
         before = read_bytes(protected)
-        result = subprocess.run([tools.packer] + arguments, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
+        result = subprocess.run(packer + arguments if packer else [tools.packer] + arguments,
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env)
         what = "input '%s'" % label
         expect_refusal(what, result, fragments)
         check(result.stderr.decode(errors="replace").count("\n") == 1, "%s: stderr is %r" % (what, result.stderr))
@@ -620,6 +661,11 @@ def group_early():
     def no_change(case, kit, out):
         pass
 
+    def manifest(content):
+        return lambda case, kit, out: write(os.path.join(case, "app.manifest"), content)
+
+    own_manifest = ["--manifest", "CASE/app.manifest"]
+
     # (label, exe build, setup, extra arguments, unprivileged, fragments)
     cases = [
         ("unwritable output folder, exe", True, unwritable, [], True, ["cannot create the output"]),
@@ -630,6 +676,14 @@ def group_early():
         ("kit stub that is a DLL", True, not_a_stub, [], False, ["gui.stub", "not a 64-bit Windows executable"]),
         ("kit stub with data after it", True, filled_stub, [], False, ["gui.stub", "data follows"]),
         ("dependency file in a missing folder", False, no_change, ["--depfile", "OUT.d/x.d"], False, ["x.d"]),
+        # The application's own manifest, checked as Windows will read it.
+        ("manifest missing", True, no_change, own_manifest, False, ["cannot read the manifest", "app.manifest"]),
+        ("manifest not UTF-8", True, manifest(b"<assembly>\xff</assembly>"), own_manifest, False,
+         ["--manifest", "app.manifest", "not UTF-8"]),
+        ("manifest not closed", True, manifest(b'<?xml version="1.0"?>\n<assembly>\n  <trustInfo>\n</assembly>\n'),
+         own_manifest, False, ["--manifest", "</assembly> closes <trustInfo>", "line 4"]),
+        ("manifest of another root", True, manifest(b"<configuration/>"), own_manifest, False,
+         ["--manifest", "root element is <configuration>"]),
     ]
     for i, (label, exe, setup, extra, unprivileged, fragments) in enumerate(cases):
         what = "early '%s'" % label
@@ -643,7 +697,8 @@ def group_early():
         out = os.path.join(out_dir, "app.exe" if exe else "app.payload")
         setup(case, kit, out)
         env = exe_env(case)
-        args = (["--kit", kit] if exe else ["--payload-only"]) + [x.replace("OUT", out) for x in extra]
+        args = (["--kit", kit] if exe else ["--payload-only"]) + [x.replace("OUT", out).replace("CASE", case)
+                                                                  for x in extra]
         result, shown = run_on_terminal(args + ["-o", out, dll, big], prefix if unprivileged else (), env)
         expect_refusal(what, result, fragments, shown)
         check("packing:" not in shown, "%s: reported only after compression began: %r" % (what, shown))
@@ -883,16 +938,41 @@ def group_cli():
             with open(output, "rb") as f:
                 check(f.read() == canonical, "cli form %s gives other bytes" % form)
 
-    # On a terminal: one line, rewritten in place, ending at 100%.
+    # The application's manifest replaces the kit's, byte for byte.
+    own = os.path.join(case, "dpi.manifest")
+    manifest = ('<?xml version="1.0" encoding="UTF-8" standalone="yes"?>\n'
+                '<!-- per-monitor DPI awareness, \u00e9 -->\n'
+                '<assembly xmlns="urn:schemas-microsoft-com:asm.v1" manifestVersion="1.0">\n'
+                '  <application xmlns="urn:schemas-microsoft-com:asm.v3"><windowsSettings>\n'
+                '    <dpiAwareness xmlns="http://schemas.microsoft.com/SMI/2016/WindowsSettings">PerMonitorV2</dpiAwareness>\n'
+                '  </windowsSettings></application>\n</assembly>\n').encode()
+    write(own, manifest)
+    exe = os.path.join(case, "dpi.exe")
+    result = run_packer(["--kit", tools.kit, "--manifest", own, "-l", "1", "-o", exe, module_path()])
+    if check(result.returncode == 0, "--manifest: %r" % result.stderr):
+        image = read_bytes(exe)
+        check(manifest in image and b"Ombrix.OneFile.Launcher" not in image,
+              "--manifest: the image does not carry the application's manifest in place of the kit's")
+
+    # On a terminal: one line, rewritten in place, ending at 100%, then the
+    # summary a log gets too.
     out_dir = fresh_dir(os.path.join(case, "tty"))
-    master, slave = pty.openpty()
-    result = run_packer(["--payload-only", "-o", os.path.join(out_dir, "p.bin"), module_path(), folder], stderr=slave)
-    os.close(slave)
-    shown = read_terminal(master)
-    os.close(master)
-    text = shown.decode(errors="replace")
+    result, text = run_on_terminal(["--payload-only", "-o", os.path.join(out_dir, "p.bin"), module_path(), folder])
     check(result.returncode == 0, "progress run failed: " + text)
-    check("\r" in text and "(100%)" in text and text.count("\n") == 1, "progress line on a terminal is %r" % text)
+    lines = text.split("\r\n")
+    check(len(lines) == 3 and lines[2] == "" and "\r" in lines[0] and "(100%)" in lines[0] and
+          is_summary((lines[1] + "\n").encode()), "progress line and summary on a terminal are %r" % text)
+    # Long enough to be measured: the rate and the time left, then gone once
+    # all is read.
+    noise = os.path.join(case, "noise")
+    write(os.path.join(noise, "noise.bin"), random.Random(5).randbytes(4 << 20))
+    result, text = run_on_terminal(["--payload-only", "-l", "19", "-T", "1", "-o", os.path.join(out_dir, "n.bin"),
+                                    module_path(), noise])
+    check(result.returncode == 0, "measured progress run failed: " + text)
+    updates = text.split("\r\n")[0].split("\r")
+    measured = [u for u in updates if re.search(r"\(\d+%\), [0-9.]+ MiB/s, (\d+ min \d\d s|\d+ s) left\x1b\[K$", u)]
+    check(measured, "no update shows a rate and the time left: %r" % updates[-5:])
+    check(re.search(r"\(100%\)(, finishing)?\x1b\[K$", updates[-1]) is not None, "the last update is %r" % updates[-1])
 
 
 def size_of_image(path):

@@ -117,6 +117,31 @@ const image_case image_cases[] = {
      pe_no_run_code},
 };
 
+// A module whose run_code was compiled as C++ exports it mangled: the
+// refusal names that export and points at extern "C"; other C++ names
+// that merely contain the text do not draw the hint.
+TEST(pe_module_check, points_a_mangled_run_code_at_extern_c) {
+    struct hint_case {
+        std::vector<std::string> exports;
+        const char* hint;  // nullptr: none
+    } const cases[] = {
+        {{"_Z8run_codev"}, "only the C++ name _Z8run_codev: declare run_code extern \"C\""},
+        {{"helper", "_ZN3app8run_codeEPKwi"}, "only the C++ name _ZN3app8run_codeEPKwi"},
+        {{"_Z18run_code_and_morev", "_Z9run_codexv"}, nullptr},
+        {{"run_codex"}, nullptr},
+    };
+    for (const hint_case& c : cases) {
+        image_shape shape;
+        shape.exports = c.exports;
+        exact_bytes image(build_image(shape));
+        std::string why;
+        uint16_t machine = 0;
+        ASSERT_EQ(check_pe_module(image.view(), &machine, &why), pe_no_run_code) << c.exports[0];
+        if (c.hint != nullptr) EXPECT_NE(why.find(c.hint), std::string::npos) << why;
+        else EXPECT_EQ(why.find("C++"), std::string::npos) << why;
+    }
+}
+
 TEST(pe_module_check, classifies_images) {
     for (const image_case& c : image_cases) {
         std::vector<unsigned char> bytes = build_image(c.shape);

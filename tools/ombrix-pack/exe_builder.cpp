@@ -14,6 +14,7 @@
 #include "ombrix-pack/image_texts.h"
 #include "ombrix-pack/image_writer.h"
 #include "ombrix-pack/install_layout.h"
+#include "ombrix-pack/manifest_check.h"
 #include "ombrix-pack/missing_dlls.h"
 #include "ombrix-pack/output_file.h"
 #include "ombrix-pack/pack_inputs.h"
@@ -109,6 +110,20 @@ bool read_kit_file(const std::string& kit, const std::string& name, std::string*
     return false;
 }
 
+// The application's manifest in place of the kit's, checked as Windows
+// will read it.
+bool read_own_manifest(const std::string& path, std::string* manifest, pack_inputs* inputs) {
+    std::string why;
+    if (!record_input_file(path, "the manifest", inputs)) return false;
+    if (!read_whole_file(path, manifest, &why)) {
+        report_error("cannot read the manifest %s: %s", printable_path(path).c_str(), why.c_str());
+        return false;
+    }
+    if (check_manifest(*manifest, &why)) return true;
+    report_error("--manifest %s cannot be used: %s", printable_path(path).c_str(), why.c_str());
+    return false;
+}
+
 bool read_icon(const std::string& path, icon_resources* icons) {
     std::string bytes, why;
     if (!read_whole_file(path, &bytes, &why)) {
@@ -120,7 +135,8 @@ bool read_icon(const std::string& path, icon_resources* icons) {
     return false;
 }
 
-// The stub, the manifest and the icon, each recorded as an input; the
+// The stub, the manifest (the kit's or the application's) and the icon,
+// each recorded as an input; the
 // resources are made now, so a kit or icon that cannot serve is found
 // before anything is compressed.
 bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs) {
@@ -130,6 +146,7 @@ bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs)
                      "beside its folder, where an install and the build tree put it)");
         return false;
     }
+    inputs->kit = kit;
     const std::string stub_path = kit + "/" + stub_file_name(settings.kind);
     std::string manifest, why;
     if (!record_input_file(stub_path, "the kit file", inputs)) return false;
@@ -137,7 +154,9 @@ bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs)
         report_error("the kit's %s cannot be used: %s", stub_file_name(settings.kind).c_str(), why.c_str());
         return false;
     }
-    if (!read_kit_file(kit, kit_manifest_file, &manifest, inputs)) return false;
+    if (settings.manifest.empty() ? !read_kit_file(kit, kit_manifest_file, &manifest, inputs)
+                                  : !read_own_manifest(settings.manifest, &manifest, inputs))
+        return false;
     const std::string icon_path = settings.icon.empty() ? kit + "/" + kit_default_icon_file : settings.icon;
     if (!record_input_file(icon_path, settings.icon.empty() ? "the kit file" : "the icon", inputs)) return false;
     icon_resources icons;
@@ -239,12 +258,22 @@ bool compress_payload(const std::vector<pack_entry>& entries, const payload_sett
     return true;
 }
 
-// A cached launcher's folder holds the stamp beside the payload's files.
-bool check_cache_entries(const image_extraction& extraction) {
+// A cached launcher's folder holds the stamp beside the payload's files:
+// the clash names the file that would take its name, as every other name
+// error does, or the wrapped payload that holds one.
+bool check_cache_entries(const image_extraction& extraction, const std::vector<pack_entry>& entries,
+                         const std::string& payload) {
     if (!extraction.cached || !extraction.summary.names_kept_stamp) return true;
-    report_error("--cache keeps the name %s at the top of the folder for the launcher's own mark; the payload has a "
-                 "top-level file of that name",
-                 utf16_to_utf8(as_char16(kept_stamp_name)).c_str());
+    const std::string stamp = utf16_to_utf8(as_char16(kept_stamp_name));
+    for (const pack_entry& entry : entries) {
+        if (!entry.directories.empty() || !is_kept_stamp_name(as_units(entry.name.c_str()))) continue;
+        report_error("%s: cannot be packed as \"%s\" with --cache: the launcher keeps its own mark, %s, at the "
+                     "top of the folder (pack it in a folder, or under another name)",
+                     printable_path(entry.path).c_str(), utf16_to_utf8(entry.name).c_str(), stamp.c_str());
+        return false;
+    }
+    report_error("the payload %s has a top-level file named %s, which --cache keeps for the launcher's own mark",
+                 printable_path(payload).c_str(), stamp.c_str());
     return false;
 }
 
@@ -295,7 +324,7 @@ bool build_exe(const pack_options& options, payload_trust trust, double started)
     std::vector<pack_entry> entries;
     if (!plan_exe(options.exe, options.outputs.output, &plan, &inputs) ||
         !gather_payload(options, trust, plan.payload_room, &entries, &plan.extraction.summary, &inputs) ||
-        !check_cache_entries(plan.extraction))
+        !check_cache_entries(plan.extraction, entries, options.exe.payload))
         return false;
     run_outputs outputs;
     if (!open_run_outputs(options.outputs, inputs, &outputs)) return false;

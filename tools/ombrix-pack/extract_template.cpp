@@ -1,7 +1,10 @@
 #include "ombrix-pack/extract_template.h"
 #include "ombrix-pack/text_units.h"
 
+#include <stdio.h>
+
 #include <initializer_list>
+#include <vector>
 
 #include "ombrix-pack/utf8_text.h"
 #include "paths/template_scan.h"
@@ -17,10 +20,15 @@ namespace {
 // of the result is checked, never these values.
 const char16_t sample_root[] = u"C:\\R";
 
+const int literal_text = -1;
+
 struct template_use {
     bool placeholder[placeholder_unknown + 1] = {};
     bool literal_root = false;  // it starts with a drive or a UNC path
     std::u16string relative;    // the expansion after its root
+    // For each unit of relative, the placeholder that gave it, or
+    // literal_text.
+    std::vector<int> source;
 };
 
 std::u16string utf16_of(const std::string& text) {
@@ -77,13 +85,13 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
             return false;
         }
         if (piece.kind == template_literal) {
-            expanded += written;
+            size_t root = first ? literal_root_length(written) : 0;
             if (first) {
-                size_t root = literal_root_length(written);
                 rooted = root > 0;
                 use->literal_root = rooted;
-                expanded.erase(0, root);
             }
+            expanded += written.substr(root);
+            use->source.insert(use->source.end(), written.size() - root, literal_text);
             continue;
         }
         if (piece.which == placeholder_unknown) {
@@ -95,7 +103,9 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
             rooted = true;
             continue;
         }
-        expanded += sample_value(piece.which, texts);
+        const std::u16string value = sample_value(piece.which, texts);
+        expanded += value;
+        use->source.insert(use->source.end(), value.size(), piece.which);
     }
     if (!rooted) {
         *why = "it must start with {TEMP}, {HOME}, {CACHE_DIR}, a drive (C:\\) or a UNC path (\\\\server\\share), "
@@ -103,7 +113,10 @@ bool scan(const std::u16string& text, const template_texts& texts, template_use*
         return false;
     }
     // The root's own backslash, if the template wrote one after it.
-    if (!expanded.empty() && expanded[0] == '\\') expanded.erase(0, 1);
+    if (!expanded.empty() && expanded[0] == '\\') {
+        expanded.erase(0, 1);
+        use->source.erase(use->source.begin());
+    }
     use->relative = expanded;
     return true;
 }
@@ -163,6 +176,58 @@ bool check_fresh_folder_leaf(const std::u16string& text, std::string* why) {
     return true;
 }
 
+// " in the literal text" or " in what {PRODUCT} gives ('A/B')": where a
+// unit of the expansion came from.
+std::string origin_of(int source, const template_texts& texts) {
+    if (source == literal_text) return " in the template's text";
+    const placeholder which = static_cast<placeholder>(source);
+    return std::string(" in what {") + placeholder_name(which) + "} gives ('" +
+           utf16_to_utf8(sample_value(which, texts)) + "')";
+}
+
+bool refused_character(char16_t c) {
+    return c < 0x20 || (c < 0x80 && std::u16string(u"<>:\"|?*").find(c) != std::u16string::npos);
+}
+
+// The first folder name of the expansion that Windows refuses, and why,
+// naming the part of the template that wrote it. Empty when every name is
+// one Windows accepts one by one (the whole may still be too long).
+std::string bad_folder_name(const template_use& use, const template_texts& texts) {
+    const std::u16string& text = use.relative;
+    for (size_t start = 0; start <= text.size();) {
+        size_t end = text.find(u'\\', start);
+        if (end == std::u16string::npos) end = text.size();
+        const std::u16string name = text.substr(start, end - start);
+        const std::string shown = utf16_to_utf8(name);
+        const int last = end > start ? use.source[end - 1] : literal_text;
+        if (name.empty()) {
+            if (end == text.size() && start == 0) return "";
+            return end == text.size() ? "it ends in a backslash" : "it has an empty folder name (two backslashes)";
+        }
+        for (size_t i = start; i < end; ++i) {
+            const char16_t c = text[i];
+            if (c == u'/')
+                return "'/'" + origin_of(use.source[i], texts) +
+                       ": a Windows path separates its folders with '\\', and a folder name can't hold '/'";
+            if (refused_character(c)) {
+                char unit[16];
+                snprintf(unit, sizeof unit, c < 0x20 ? "U+%04X" : "'%c'", static_cast<unsigned>(c));
+                return std::string("the character ") + unit + origin_of(use.source[i], texts) +
+                       ": Windows refuses it in a folder name";
+            }
+        }
+        if (name == u"." || name == u"..")
+            return "the folder name '" + shown + "'" + origin_of(last, texts) + " leaves the folder it is in";
+        if (name.back() == u'.' || name.back() == u' ')
+            return "the folder name '" + shown + "'" + origin_of(last, texts) +
+                   " ends in a dot or blank, which Windows drops";
+        if (entry_component_is_device_name(as_units(name.c_str()), name.size()))
+            return "the folder name '" + shown + "'" + origin_of(last, texts) + " is a device name to Windows";
+        start = end + 1;
+    }
+    return "";
+}
+
 }  // namespace
 
 bool check_extract_template(const std::string& template_text, bool cached, bool shared_root_allowed,
@@ -187,9 +252,8 @@ bool check_extract_template(const std::string& template_text, bool cached, bool 
         return false;
     }
     if (!use.relative.empty() && !entry_name_is_valid(as_units(use.relative.c_str()), use.relative.size())) {
-        *why = "it gives folder names Windows refuses (empty names, '.' or '..', a character of < > : \" / | ? * "
-               "or below U+0020, a name ending in a dot or blank, or a device name such as CON); check the "
-               "literal text and what {COMPANY}, {PRODUCT} and {VERSION} expand to";
+        *why = bad_folder_name(use, texts);
+        if (why->empty()) *why = "its folders are longer than a path inside the launcher's folder may be";
         return false;
     }
     const bool varies = varies_per_run(used);

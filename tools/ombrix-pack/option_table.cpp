@@ -97,6 +97,7 @@ bool set_internal_name(const char* value, pack_options* o) {
 }
 
 bool set_icon(const char* value, pack_options* o) { return set_path(value, "--icon", &o->exe.icon); }
+bool set_manifest(const char* value, pack_options* o) { return set_path(value, "--manifest", &o->exe.manifest); }
 bool set_kit(const char* value, pack_options* o) { return set_path(value, "--kit", &o->exe.kit); }
 bool set_extract_to(const char* value, pack_options* o) { return set_text(value, "--extract-to", &o->exe.extract_to); }
 bool set_cache(const char*, pack_options* o) { return o->exe.cache = true; }
@@ -156,6 +157,11 @@ const option_row rows[] = {
      set_internal_name},
     {0, "icon", "FILE.ico", scope_exe, action_set, "ICON", "the executable's icon (default: the kit's ombrix.ico)",
      set_icon},
+    {0, "manifest", "FILE", scope_exe, action_set, "MANIFEST",
+     "the application's own manifest, UTF-8 XML with an\n"
+     "<assembly> root, in place of the kit's launcher.manifest\n"
+     "(DPI awareness, elevation, long paths, supported OS)",
+     set_manifest},
     {0, "extract-to", "TEMPLATE", scope_exe, action_set, "EXTRACT_TO",
      "where the launcher unpacks, a path template starting\n"
      "with {TEMP}, {HOME} or {CACHE_DIR}\n"
@@ -211,31 +217,49 @@ std::string option_form(const option_row& row) {
     return form;
 }
 
+const char* const usage_forms[] = {
+    "[options] -o APP.exe MODULE.dll [DIRECTORY...]",
+    "[options] -o APP.exe --payload FILE.payload",
+    "--payload-only [options] -o FILE.payload MODULE.dll [DIRECTORY...]",
+    "--version | --help",
+};
+
+const char usage_description[] =
+    "Packs MODULE.dll (a 64-bit Windows DLL exporting run_code) and every file\n"
+    "below each DIRECTORY (merged at the archive root) into one compressed\n"
+    "payload, and writes it into the kit's launcher image: a finished GUI\n"
+    "executable with version record, icon and manifest, ready to be signed.\n";
+
+const char usage_notes[] =
+    "Texts are UTF-8 without control characters. No compiler or linker runs:\n"
+    "the executable is written from the kit's stub image.\n"
+    "Every DLL packed is checked for imports of DLLs that are neither packed\n"
+    "(beside it or at the archive root) nor part of Windows: 'warning: ...'.\n"
+    "Everything that can be checked is checked before compressing. On a\n"
+    "terminal a progress line shows the rate and the time left; every run\n"
+    "ends with one line that says what was written. On any refusal the tool\n"
+    "prints 'error: ...' and exits with status 1, leaving no output file.\n"
+    "Stopped by SIGINT, SIGTERM or SIGHUP, it removes its temporary files\n"
+    "and ends by that signal.\n";
+
+usage_texts pack_usage_texts() {
+    return {usage_forms, sizeof usage_forms / sizeof usage_forms[0], usage_description, usage_notes};
+}
+
+const char* scope_heading(option_scope scope) {
+    return scope == scope_any ? "options" : "executable options (not with --payload-only)";
+}
+
 std::string pack_usage() {
-    std::string out =
-        "usage: ombrix-pack [options] -o APP.exe MODULE.dll [DIRECTORY...]\n"
-        "       ombrix-pack [options] -o APP.exe --payload FILE.payload\n"
-        "       ombrix-pack --payload-only [options] -o FILE.payload MODULE.dll [DIRECTORY...]\n"
-        "       ombrix-pack --version | --help\n"
-        "\n"
-        "Packs MODULE.dll (a 64-bit Windows DLL exporting run_code) and every file\n"
-        "below each DIRECTORY (merged at the archive root) into one compressed\n"
-        "payload, and writes it into the kit's launcher image: a finished GUI\n"
-        "executable with version record, icon and manifest, ready to be signed.\n";
+    const usage_texts texts = pack_usage_texts();
+    std::string out;
+    for (size_t i = 0; i < texts.form_count; ++i)
+        out += std::string(i == 0 ? "usage: " : "       ") + "ombrix-pack " + texts.forms[i] + "\n";
+    out += std::string("\n") + texts.description;
     for (option_scope scope : {scope_any, scope_exe}) {
-        out += scope == scope_any ? "\noptions:\n" : "\nexecutable options (not with --payload-only):\n";
+        out += std::string("\n") + scope_heading(scope) + ":\n";
         for (const option_row& row : rows)
             if (row.scope == scope) append_row_help(&out, row);
     }
-    out += "\n"
-           "Texts are UTF-8 without control characters. No compiler or linker runs:\n"
-           "the executable is written from the kit's stub image.\n"
-           "Every DLL packed is checked for imports of DLLs that are neither packed\n"
-           "(beside it or at the archive root) nor part of Windows: 'warning: ...'.\n"
-           "Everything that can be checked is checked before compressing. Progress is\n"
-           "shown when stderr is a terminal; otherwise one line at the end says what\n"
-           "was written. On any refusal the tool prints 'error: ...' and exits with\n"
-           "status 1, leaving no output file. Stopped by SIGINT, SIGTERM or SIGHUP, it\n"
-           "removes its temporary files and ends by that signal.\n";
-    return out;
+    return out + "\n" + texts.notes;
 }

@@ -46,5 +46,20 @@ option_rows pack_option_table();
 // the row.
 std::string option_form(const option_row& row);
 
+// The texts around the options, which --help and the manual page share:
+// the command's forms (after "ombrix-pack "), what it does and the notes
+// after the options, lines joined by '\n'.
+struct usage_texts {
+    const char* const* forms;
+    size_t form_count;
+    const char* description;
+    const char* notes;
+};
+usage_texts pack_usage_texts();
+
+// "options", "executable options (not with --payload-only)": the heading
+// of the rows of a scope.
+const char* scope_heading(option_scope scope);
+
 // The --help text.
 std::string pack_usage();

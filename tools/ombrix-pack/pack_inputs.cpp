@@ -3,6 +3,8 @@
 #include <errno.h>
 #include <string.h>
 
+#include "ombrix-pack/host_system.h"
+#include "ombrix-pack/install_layout.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/utf8_text.h"
 
@@ -25,6 +27,18 @@ bool record_input_file(const std::string& path, const char* what, pack_inputs* i
     return true;
 }
 
+// The packer's program, then every file of the kit in use and of the
+// installed kit.
+static std::vector<std::string> tool_files(const std::string& kit) {
+    std::vector<std::string> files = {own_program_path()};
+    for (const std::string& folder : {kit, installed_kit_dir()}) {
+        std::vector<std::string> names;
+        if (folder.empty() || !list_folder(folder, &names)) continue;
+        for (const std::string& name : names) files.push_back(join_path(folder, name));
+    }
+    return files;
+}
+
 bool check_not_an_input(const std::string& path, const char* role, const pack_inputs& inputs) {
     file_facts facts;
     if (!path_facts(path, &facts)) return true;
@@ -32,6 +46,14 @@ bool check_not_an_input(const std::string& path, const char* role, const pack_in
         if (same_identity(input.identity, facts.identity)) {
             report_error("%s %s is also an input (%s)", role, printable_path(path).c_str(),
                          printable_path(input.path).c_str());
+            return false;
+        }
+    }
+    for (const std::string& file : tool_files(inputs.kit)) {
+        file_facts tool;
+        if (!file.empty() && path_facts(file, &tool) && same_identity(tool.identity, facts.identity)) {
+            report_error("%s %s is the packer's own file %s, which it never writes over", role,
+                         printable_path(path).c_str(), printable_path(file).c_str());
             return false;
         }
     }

@@ -36,6 +36,7 @@ struct exe_settings {
     std::string app_version = "1.0.0.0";
     std::string internal_name;  // empty: the output's file name without .exe
     std::string icon;           // empty: the kit's ombrix.ico
+    std::string manifest;       // empty: the kit's launcher.manifest
     std::string kit;            // empty: the kit beside the program (install_layout.h)
     std::string extract_to;     // --extract-to: the extraction folder's template; empty: the default
     bool cache = false;         // --cache: unpack once into a kept folder

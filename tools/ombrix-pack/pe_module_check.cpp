@@ -18,7 +18,12 @@ pe_check_result check_pe_module(byte_view file, uint16_t* machine, std::string* 
     }
     switch (find_pe_export(file, image, "run_code", why)) {
         case pe_export_found: return pe_ok;
-        case pe_export_missing: return pe_no_run_code;
+        case pe_export_missing: {
+            std::string mangled;
+            if (find_mangled_pe_export(file, image, "run_code", &mangled))
+                *why += ", only the C++ name " + mangled + ": declare run_code extern \"C\" (docs/application.md)";
+            return pe_no_run_code;
+        }
         case pe_export_malformed: return pe_malformed;
     }
     return pe_malformed;

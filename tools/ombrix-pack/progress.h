@@ -1,5 +1,6 @@
 // One updating line on stderr while packing, only when a person watches:
-// when stderr is not a terminal nothing is ever printed.
+// how much is read of how much, and, once it can be told, the rate and the
+// time left. When stderr is not a terminal nothing is ever printed.
 #pragma once
 #include <stdint.h>
 

@@ -31,6 +31,7 @@ set(OMBRIX_PACK_SOURCES
     install_layout.cpp
     payload_summary.cpp
     kit_files.cpp
+    manifest_check.cpp
     ico_file.cpp
     version_resource.cpp
     resource_section.cpp

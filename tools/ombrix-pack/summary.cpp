@@ -2,7 +2,6 @@
 
 #include <stdio.h>
 
-#include "ombrix-pack/host_system.h"
 #include "ombrix-pack/utf8_text.h"
 
 std::string size_text(uint64_t bytes) {
@@ -41,6 +40,5 @@ std::string summary_line(const pack_summary& summary) {
 }
 
 void print_summary(const pack_summary& summary) {
-    if (stderr_is_terminal()) return;
     fprintf(stderr, "%s\n", summary_line(summary).c_str());
 }

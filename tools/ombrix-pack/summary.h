@@ -1,6 +1,6 @@
-// The one line a run ends with when nobody watches a terminal (a build log,
-// a CI job): what was written, how big, from what, and how long it took.
-// On a terminal the progress line has said it already.
+// The one line every run ends with, on a terminal below the progress line
+// as in a build log: what was written, how big, from what, and how long it
+// took.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -26,6 +26,6 @@ std::string summary_line(const pack_summary& summary);
 // "812 bytes", "12.3 MiB": a size as the summary shows it.
 std::string size_text(uint64_t bytes);
 
-// Prints the line to stderr when stderr is not a terminal.
+// Prints the line to stderr.
 void print_summary(const pack_summary& summary);
 

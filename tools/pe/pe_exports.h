@@ -16,3 +16,8 @@ enum pe_export_lookup {
 // stays inside file. When the result is not pe_export_found, *why says in
 // words what is missing, naming name.
 pe_export_lookup find_pe_export(byte_view file, const pe_image& image, const char* name, std::string* why);
+
+// Needs a parsed image. True when one of the exported names is a C++
+// function named name, mangled ("_Z8run_codev", "_ZN3app8run_codeEv"),
+// which a module exports when it forgot extern "C"; *mangled is that name.
+bool find_mangled_pe_export(byte_view file, const pe_image& image, const char* name, std::string* mangled);
