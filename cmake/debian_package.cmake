@@ -23,6 +23,6 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS "wine64, cmake (>= 3.20)")
 set(CPACK_INSTALL_CMAKE_PROJECTS
     "${CMAKE_BINARY_DIR};ombrix_onefile;ALL;/"
     "${OMBRIX_WINDOWS_BUILD_DIR};ombrix_onefile;ALL;/")
-set(CPACK_STRIP_FILES bin/ombrix-pack)
+set(CPACK_STRIP_FILES bin/ombrix-pack bin/ombrix-pe-inspect)
 set(CPACK_OUTPUT_FILE_PREFIX ${PROJECT_SOURCE_DIR}/build)
 include(CPack)
