@@ -2,7 +2,9 @@
 # and fuzzers.
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(ZSTD REQUIRED IMPORTED_TARGET libzstd)
-find_package(GTest REQUIRED)
+if(OMBRIX_TESTS)
+    find_package(GTest REQUIRED)
+endif()
 
 # Everything native below is built under ASan and UBSan with this on
 # (scripts/sanitize.sh), so a stray read or undefined step fails its test.
@@ -24,6 +26,9 @@ target_link_libraries(ombrix_pure PUBLIC PkgConfig::ZSTD Threads::Threads)
 
 add_subdirectory(tools)
 add_subdirectory(tools/pe-inspect)
+if(NOT OMBRIX_TESTS)
+    return()
+endif()
 add_subdirectory(tests/support)
 add_subdirectory(tests/host)
 add_subdirectory(tests/packer)

@@ -80,14 +80,17 @@ enable_language(ASM)
 add_library(ombrix_stub_data OBJECT ${PROJECT_SOURCE_DIR}/resources/stub_data.S)
 target_include_directories(ombrix_stub_data PRIVATE ${PROJECT_SOURCE_DIR})
 
+# The kit ombrix-pack writes executables from, and ombrix_add_onefile().
+include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
+if(NOT OMBRIX_TESTS)
+    return()
+endif()
+
 # GoogleTest for the target, from Debian's sources.
 set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-
-# The kit ombrix-pack writes executables from, and ombrix_add_onefile().
-include(${CMAKE_CURRENT_LIST_DIR}/ombrix_onefile.cmake)
 
 # The packer for Windows, and the zip of it with the kit.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_packer.cmake)

@@ -1,14 +1,31 @@
 #!/usr/bin/env bash
-# Installs everything the build, the tests and the demo need on a fresh Debian
-# bookworm machine, and fetches the decoder sources for the Windows build.
-# Quick when everything is already there.
+# Installs what is missing on a fresh Debian bookworm machine, and fetches
+# the decoder sources for the Windows build. Quick when everything is
+# already there.
+#
+#     bash scripts/setup.sh           everything the build, the tests and the demo need
+#     bash scripts/setup.sh --build   only what building the packer and its kit needs
+#                                     (scripts/install.sh)
+#
+# Run by a user other than root, it changes nothing: when everything is
+# there it just returns; otherwise it names, in one line, what root must
+# install, and fails.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 third_party="$root/build/third_party"
 
-packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-          wine64 cmake ninja-build pkg-config g++ libzstd-dev zstd googletest libgtest-dev dpkg-dev
-          osslsigncode openssl fonts-dejavu-core python3 clang libclang-rt-14-dev imagemagick strace)
+# The packer and the launcher's kit: native and cross compilers, CMake,
+# libzstd; dpkg-dev for the decoder's sources.
+build_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
+                cmake ninja-build pkg-config g++ libzstd-dev dpkg-dev)
+# The tests, the demo, the benchmarks and the fuzzers.
+test_packages=(wine64 zstd googletest libgtest-dev osslsigncode openssl fonts-dejavu-core python3 clang
+               libclang-rt-14-dev imagemagick strace man-db groff-base)
+case "${1:-}" in
+  "") packages=("${build_packages[@]}" "${test_packages[@]}") ;;
+  --build) packages=("${build_packages[@]}") ;;
+  *) echo "usage: bash scripts/setup.sh [--build]" >&2; exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -17,6 +34,15 @@ done
 
 need_src=0
 [ -f "$third_party/zstd-1.5.4/lib/zstd.h" ] || need_src=1
+
+if [ "$(id -u)" != 0 ] && { [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; }; then
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: missing packages; as root: apt-get install ${missing[*]}" >&2
+  else
+    echo "setup: the Zstandard sources are missing in build/third_party; as root: bash scripts/setup.sh ${1:-}" >&2
+  fi
+  exit 1
+fi
 [ "$need_src" = 0 ] || bash "$root/scripts/enable-deb-src.sh"
 
 if [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; then
@@ -37,6 +63,8 @@ if [ "$need_src" = 1 ]; then
   rm -rf "$third_party/zstd-1.5.4" && mv "$src" "$third_party/zstd-1.5.4" && rm -rf "$work"
   [ -f "$third_party/zstd-1.5.4/lib/zstd.h" ] || { echo "setup: error: libzstd sources not found" >&2; exit 1; }
 fi
+
+[ "${1:-}" != --build ] || exit 0
 
 # A Wine prefix of the project's own, created once.
 wine_run=$root/cmake/wine-run
