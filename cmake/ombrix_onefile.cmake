@@ -14,11 +14,16 @@
 #       [OUTPUT <name.exe>]                default: <target>.exe in the
 #                                          current binary folder
 #       [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
-#       [INTERNAL_NAME <text>] [ICON <file.ico>] [LEVEL <1..22>] [STRICT]
+#       [INTERNAL_NAME <text>] [ICON <file.ico>] [MANIFEST <file>] [LEVEL <1..22>] [STRICT]
 #       [EXTRACT_TO <template>] [CACHE] [ALLOW_SHARED_ROOT])
 #
-# adds <target>, built by default, that runs `ombrix-pack -o`. VERSION is
-# the application's version (--app-version); STRICT makes a DLL imported
+# adds <target>_pack, built by default, that runs `ombrix-pack -o`, and
+# <target>, the executable it writes as an executable target: so
+# add_test(NAME ... COMMAND <target> ...) runs it through the
+# cross-compiling emulator (Wine here), $<TARGET_FILE:<target>> is its
+# path, as is its property OMBRIX_ONEFILE_EXE. VERSION is
+# the application's version (--app-version); MANIFEST the application's
+# own manifest in place of the launcher's (--manifest); STRICT makes a DLL imported
 # from nowhere an error (--strict); EXTRACT_TO and CACHE choose where and
 # how the launcher unpacks (--extract-to, --cache). The packer writes a dependency file of
 # every file and folder it read (--depfile), so the build tool packs again
@@ -97,7 +102,7 @@ endif()
 
 function(ombrix_add_onefile target)
     set(flag_keywords "STRICT;CACHE;ALLOW_SHARED_ROOT")
-    cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;LEVEL;EXTRACT_TO"
+    cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;MANIFEST;LEVEL;EXTRACT_TO"
                           "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "ombrix_add_onefile(${target}): unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -132,9 +137,9 @@ function(ombrix_add_onefile target)
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.onefile.d)
     set(options --kit ${OMBRIX_KIT_DIR} --depfile ${depfile})
     # Keywords that are one packer option each, KEYWORD:option; a flag
-    # keyword gives the option alone, ICON an absolute path.
+    # keyword gives the option alone, ICON and MANIFEST an absolute path.
     foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level
-                 EXTRACT_TO:--extract-to ICON:--icon STRICT:--strict CACHE:--cache
+                 EXTRACT_TO:--extract-to ICON:--icon MANIFEST:--manifest STRICT:--strict CACHE:--cache
                  ALLOW_SHARED_ROOT:--allow-shared-root)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 key)
@@ -145,7 +150,7 @@ function(ombrix_add_onefile target)
             endif()
         elseif(DEFINED arg_${key})
             set(value "${arg_${key}}")
-            if(key STREQUAL "ICON")
+            if(key STREQUAL "ICON" OR key STREQUAL "MANIFEST")
                 get_filename_component(value "${value}" ABSOLUTE)
             endif()
             list(APPEND options ${flag} "${value}")
@@ -176,5 +181,13 @@ function(ombrix_add_onefile target)
         DEPFILE ${depfile}
         COMMENT "Packing ${arg_OUTPUT}"
         VERBATIM)
-    add_custom_target(${target} ALL DEPENDS ${arg_OUTPUT})
+    add_custom_target(${target}_pack ALL DEPENDS ${arg_OUTPUT})
+    # What the pack writes, known as an executable (imported: CMake builds
+    # it through the custom command above, never links it). GLOBAL, so
+    # that tests anywhere in the project can name it.
+    add_executable(${target} IMPORTED GLOBAL)
+    set_target_properties(${target} PROPERTIES IMPORTED_LOCATION ${arg_OUTPUT} OMBRIX_ONEFILE_EXE ${arg_OUTPUT})
+    if(CMAKE_CROSSCOMPILING_EMULATOR)
+        set_target_properties(${target} PROPERTIES CROSSCOMPILING_EMULATOR "${CMAKE_CROSSCOMPILING_EMULATOR}")
+    endif()
 endfunction()

@@ -8,7 +8,7 @@ source "$(dirname "$0")/configure.sh"
 configure_host
 build_host_tools
 configure_windows
-cmake --build build/windows -j "$jobs" --target ombrix_kit hello_onefile
+cmake --build build/windows -j "$jobs" --target ombrix_kit hello_onefile_pack
 
 exe="$root/build/windows/examples/hello/Hello.exe"
 echo

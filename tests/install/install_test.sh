@@ -3,7 +3,9 @@
 # and uses it from an outside CMake project: a clean build packs only after
 # the plug-in it packs is built, an edit of a packed file repacks, and the
 # executable runs under Wine with the moved install's wine-run, as does one
-# packed with CACHE and EXTRACT_TO, which keeps its folder where it says.
+# packed with CACHE and EXTRACT_TO, which keeps its folder where it says,
+# and as its project's add_test(COMMAND <target>) runs it. The install
+# holds the manual page, which man shows, and the licences.
 #
 #   install_test.sh HOST_BUILD WINDOWS_BUILD SCRATCH
 set -euo pipefail
@@ -27,6 +29,20 @@ for root in "$(realpath "$host")" "$(realpath "$windows")" "$(realpath "$here/..
         fail "the install names $root: $(grep -rlF "$root" "$prefix" | head -3)"
     fi
 done
+
+# The manual page, as man finds it below the prefix; the inspector's help;
+# the licences, in Debian's format, with the texts of the sources.
+page=$(MANWIDTH=80 MANPAGER=cat man -M "$prefix/share/man" ombrix-pack 2>&1) || fail "man ombrix-pack: $page"
+grep -q -- "--manifest" <<<"$page" && grep -q "EXECUTABLE OPTIONS" <<<"$page" || fail "man ombrix-pack shows: $page"
+help=$("$prefix/bin/ombrix-pe-inspect" --help) && grep -q "^usage: ombrix-pe-inspect FILE.exe" <<<"$help" ||
+    fail "ombrix-pe-inspect --help: $help"
+copyright=$prefix/share/doc/ombrix-onefile/copyright
+head -1 "$copyright" | grep -q "^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$" ||
+    fail "$copyright is not in Debian's format"
+for licence in "Zlib" "BSD-3-clause-Zstandard" "ZPL-2.1"; do
+    grep -q "^License: $licence$" "$copyright" || fail "$copyright has no $licence text"
+done
+grep -qF " For Zstandard software" "$copyright" || fail "$copyright lacks Zstandard's own text"
 
 cp -r "$here/outside" "$scratch/project"
 build=$scratch/project-build
@@ -57,6 +73,11 @@ done
 kept=$(kept_folders)
 [[ "$(basename "$kept")" =~ ^[0-9a-f]{16}$ ]] && [ -f "$kept/message.txt" ] ||
     fail "the cached exe kept no folder of its payload below %TEMP%\\ombrix_outside_cache\\Outside: '$kept'"
+
+# The packed executable is a target add_test can run: through wine-run.
+grep -q "wine-run\" \"$build/Outside.exe\"" "$build/CTestTestfile.cmake" ||
+    fail "add_test(COMMAND outside_onefile) does not run Outside.exe through the emulator: $(grep add_test "$build/CTestTestfile.cmake")"
+log=$(ctest --test-dir "$build" --output-on-failure 2>&1) || fail "the outside project's tests failed: $log"
 
 # An edit of one packed file repacks, and nothing else needs doing.
 before=$(sha256sum "$build/Outside.exe")
