@@ -47,9 +47,9 @@ Comment: ombrix-pack and the launcher are the project's own code under the
  zlib licence. Every executable ombrix-pack writes starts from a launcher
  stub image of the kit (share/ombrix-onefile/kit/*.stub), which is
  statically linked with the Zstandard decoder, the mingw-w64 runtime's
- start-up and support code and parts of GCC's runtime libraries (libgcc,
- libstdc++): an application shipped as such an executable must carry the
- Zstandard and mingw-w64 notices below. ombrix-pack.exe, the packer for
+ start-up and support code and two routines of GCC's libgcc: an
+ application shipped as such an executable must carry the Zstandard and
+ mingw-w64 notices below. ombrix-pack.exe, the packer for
  Windows, is linked statically with the whole Zstandard library, the
  mingw-w64 runtime, winpthreads and GCC's runtime libraries. ombrix-pack
  for Linux links the system's libzstd, which comes with its own notice.
@@ -62,7 +62,7 @@ Files: share/ombrix-onefile/kit/*.stub
 Copyright: 2026 the ombrix-onefile authors
  Meta Platforms, Inc. and affiliates (Zstandard)
  2009-2016 the mingw-w64 project (the mingw-w64 runtime)
- 2009 Free Software Foundation, Inc. (libgcc, libstdc++)
+ 2009 Free Software Foundation, Inc. (libgcc)
 License: Zlib and BSD-3-clause-Zstandard and ZPL-2.1 and ${gcc_licence}
 Comment: GCC's runtime libraries are under the GPL, version 3 or later,
  with the GCC Runtime Library Exception, version 3.1, which lets a program
