@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The Debian package on a machine that has neither the project nor the cross
 # toolchain: in a fresh Debian chroot (from a cached base system) the
-# package installed without its recommendations packs a prebuilt module
+# package installed without its recommendations carries its copyright file,
+# its manual page (man ombrix-pack, once man-db is there) and the
+# inspector, and packs a prebuilt module
 # with no mingw-w64 at all; then, installed with them (apt brings the cross
 # toolchain), an outside project finds the install with find_package,
 # packs, and its executable runs under Wine.
@@ -31,6 +33,10 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends ./'"$(basename "$deb")"' >/dev/null
     ombrix-pack --version
+    grep -q "^License: BSD-3-clause-Zstandard$" /usr/share/doc/ombrix-onefile/copyright
+    apt-get install -y -qq --no-install-recommends man-db >/dev/null
+    MANPAGER=cat man ombrix-pack | grep -q -- "--manifest"
+    ombrix-pe-inspect --help | grep -q "^usage: ombrix-pe-inspect"
     command -v x86_64-w64-mingw32-g++-posix >/dev/null && { echo "the package pulled in the toolchain"; exit 1; }
     ombrix-pack -o bare.exe prebuilt/app.dll
     apt-get install -y -qq ./'"$(basename "$deb")"' >/dev/null

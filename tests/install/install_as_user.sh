@@ -11,7 +11,7 @@
 # Runs as root, to become nobody; install.sh's own build trees
 # (build/install-host, build/install-windows) are handed to that user.
 set -euo pipefail
-source_dir=$(realpath "$1") module=$(realpath "$2") scratch=$3
+source_dir=$(realpath "$1") module=$(realpath "$2") scratch=$(realpath -m "$3")
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ "$(id -u)" = 0 ] || fail "runs as root, to run install.sh as another user"
 user=nobody

@@ -136,9 +136,8 @@ bool read_icon(const std::string& path, icon_resources* icons) {
 }
 
 // The stub, the manifest (the kit's or the application's) and the icon,
-// each recorded as an input; the
-// resources are made now, so a kit or icon that cannot serve is found
-// before anything is compressed.
+// each recorded as an input; the resources are made now, so a kit, icon or
+// manifest that cannot serve is found before anything is compressed.
 bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs) {
     const std::string kit = settings.kit.empty() ? installed_kit_dir() : settings.kit;
     if (kit.empty()) {
