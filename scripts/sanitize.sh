@@ -10,7 +10,7 @@ build=build/sanitize
 # The sanitize preset: -O1, what the sanitizers advise, and quicker to build
 # than -O2.
 cmake --preset sanitize >/dev/null
-cmake --build "$build" -j "$(nproc)" --target host_unit_tests packer_unit_tests ombrix-pack packer_fixtures make_test_payload \
+cmake --build "$build" -j "$(nproc)" --target host_unit_tests packer_unit_tests ombrix-pack ombrix_pack_man_page packer_fixtures make_test_payload \
       fuzz_replay_payload_walk fuzz_replay_path_template fuzz_replay_command_line fuzz_replay_entry_name
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

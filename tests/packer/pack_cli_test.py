@@ -972,7 +972,7 @@ def group_cli():
     updates = text.split("\r\n")[0].split("\r")
     measured = [u for u in updates if re.search(r"\(\d+%\), [0-9.]+ MiB/s, (\d+ min \d\d s|\d+ s) left\x1b\[K$", u)]
     check(measured, "no update shows a rate and the time left: %r" % updates[-5:])
-    check(re.search(r"\(100%\)(, finishing)?\x1b\[K$", updates[-1]) is not None, "the last update is %r" % updates[-1])
+    check(re.search(r"\(100%\)\x1b\[K$", updates[-1]) is not None, "the last update is %r" % updates[-1])
 
 
 def size_of_image(path):

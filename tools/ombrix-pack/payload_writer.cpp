@@ -4,7 +4,7 @@
 #include <stdint.h>
 #include <string.h>
 
-#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getCParams, ZSTD_estimateCCtxSize_usingCParams
+#define ZSTD_STATIC_LINKING_ONLY  // ZSTD_getCParams, ZSTD_estimateCCtxSize_usingCParams, ZSTD_getFrameProgression
 #include <zstd.h>
 
 #include "ombrix-pack/host_files.h"
@@ -85,6 +85,13 @@ bool configure(ZSTD_CCtx* context, const payload_settings& settings) {
 }
 
 // The payload so far, with its magic and trailer, would not fit the bound.
+// The progress line counts what the compressor has worked through, not
+// what was read: its workers take in a whole job before compressing it, so
+// reading runs ahead, and the end of the frame is where the time goes.
+void show_progress(const frame_writer& writer) {
+    progress_compressed(ZSTD_getFrameProgression(writer.context).consumed);
+}
+
 bool grew_too_big(frame_writer* writer) {
     if (writer->most_frame_size == 0 || writer->frame_size <= writer->most_frame_size) return false;
     writer->too_big = true;
@@ -105,6 +112,7 @@ bool feed(frame_writer* writer, const void* data, size_t n) {
         if (!write_out(writer->fd, output.dst, output.pos)) return false;
         writer->frame_size += output.pos;
         if (grew_too_big(writer)) return false;
+        show_progress(*writer);
     }
     return true;
 }
@@ -121,6 +129,7 @@ bool end_frame(frame_writer* writer) {
         if (!write_out(writer->fd, output.dst, output.pos)) return false;
         writer->frame_size += output.pos;
         if (grew_too_big(writer)) return false;
+        show_progress(*writer);
         if (remaining == 0) return true;
     }
 }
@@ -160,7 +169,6 @@ bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<uns
             ok = false;
             break;
         }
-        progress_advance(static_cast<uint64_t>(got));
     }
     close_file(fd);
     return ok;
@@ -194,10 +202,7 @@ payload_write_result write_payload(int fd, const std::vector<pack_entry>& entrie
     }
     bool ok = configure(writer.context, settings) && write_out(fd, payload_magic, sizeof payload_magic) &&
               feed_archive(&writer, entries);
-    if (ok) {
-        progress_finishing();
-        ok = end_frame(&writer);
-    }
+    ok = ok && end_frame(&writer);
     ZSTD_freeCCtx(writer.context);
     if (writer.too_big) return payload_too_big;
     if (!ok) return payload_write_failed;

@@ -39,17 +39,16 @@ void append_rate(char* line, size_t room, double now) {
         snprintf(line + used, room - used, ", %.1f MiB/s, %u s left", rate / (1024.0 * 1024.0), seconds);
 }
 
-void draw(const char* suffix) {
+void draw() {
     const double mib = 1024.0 * 1024.0;
     const double now = monotonic_seconds();
-    const bool reading = state.done < state.total && *suffix == '\0';
-    if (state.line_open && reading && now - state.drawn_at < redraw_seconds) return;
+    const bool going = state.done < state.total;
+    if (state.line_open && going && now - state.drawn_at < redraw_seconds) return;
     const unsigned percent = state.total == 0 ? 100u : static_cast<unsigned>(state.done * 100 / state.total);
     char line[128];
     snprintf(line, sizeof line, "packing: %.1f MiB of %.1f MiB (%u%%)", state.done / mib, state.total / mib,
              percent);
-    if (reading) append_rate(line, sizeof line, now);
-    snprintf(line + strlen(line), sizeof line - strlen(line), "%s", suffix);
+    if (going) append_rate(line, sizeof line, now);
     if (state.line_open && strcmp(line, state.shown) == 0) return;
     state.drawn_at = now;
     // \033[K clears what a longer earlier line left behind.
@@ -66,17 +65,13 @@ void progress_start(uint64_t total) {
     state.enabled = stderr_is_terminal();
     state.total = total;
     state.started = monotonic_seconds();
-    if (state.enabled) draw("");
+    if (state.enabled) draw();
 }
 
-void progress_advance(uint64_t bytes_read) {
+void progress_compressed(uint64_t done) {
     if (!state.enabled) return;
-    state.done += bytes_read;
-    draw("");
-}
-
-void progress_finishing() {
-    if (state.enabled) draw(", finishing");
+    state.done = done < state.total ? done : state.total;
+    draw();
 }
 
 void progress_end() {

@@ -1,16 +1,16 @@
 // One updating line on stderr while packing, only when a person watches:
-// how much is read of how much, and, once it can be told, the rate and the
-// time left. When stderr is not a terminal nothing is ever printed.
+// how much of the input the compressor has worked through and, once it can
+// be told, the rate and the time left. When stderr is not a terminal
+// nothing is ever printed.
 #pragma once
 #include <stdint.h>
 
-// Starts counting towards total bytes to read.
+// Starts counting towards total bytes of input.
 void progress_start(uint64_t total);
 
-void progress_advance(uint64_t bytes_read);
-
-// Shows that all input is read while the compressor drains.
-void progress_finishing();
+// done bytes of the input are compressed (counted from the start; more
+// than total is shown as total).
+void progress_compressed(uint64_t done);
 
 // Ends the line for good.
 void progress_end();
