@@ -22,9 +22,8 @@ void leave_extraction_work() {
     ReleaseSRWLockShared(&extraction_lock);
 }
 
-void run_cleanup_exclusively(void (*body)(const void* context), const void* context, bool closing) {
+void run_cleanup_exclusively(bool (*body)(void* context), void* context) {
     AcquireSRWLockExclusive(&extraction_lock);
-    body(context);
-    if (closing) extraction_closed = true;
+    if (body(context)) extraction_closed = true;
     ReleaseSRWLockExclusive(&extraction_lock);
 }

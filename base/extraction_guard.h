@@ -1,7 +1,8 @@
-// Keeps the parent's extraction work and its console control handler out of
-// each other's way: the handler's clean-up never deletes the extraction
-// directory while a file is being written or the child is being started,
-// and once it has run, nothing more is written.
+// Keeps the parent's extraction work and the clean-ups that end a run early
+// (its console control handler, its end-of-session window) out of each
+// other's way: such a clean-up never deletes the extraction directory while
+// a file is being written or the child is being started, and once it has
+// run, nothing more is written.
 #pragma once
 
 // Around each piece of work: the writing of one file (on the thread that
@@ -9,17 +10,17 @@
 // making of the run folder and its mark, and the start of the child. Works
 // hold the lock shared, so writers never wait for one another; the
 // clean-up holds it alone, so it waits for every file being written to be
-// closed. Works don't nest. When the console control handler has already
-// cleaned up, the process is ending: enter_extraction_work never returns,
-// so nothing is written into (or recreated in place of) the deleted
-// directory. The platform's default handling of the event normally ends
-// the process with 0xC000013A once the handler has returned; where it does
-// not (log-off and shutdown events in some processes), this ends it with
-// that code after a short wait.
+// closed. Works don't nest. When a clean-up has already ended the run, the
+// process is ending: enter_extraction_work never returns, so nothing is
+// written into (or recreated in place of) the deleted directory. The
+// platform's default handling of a console event, or the clean-up itself,
+// normally ends the process with 0xC000013A; where that does not come
+// (log-off and shutdown events in some processes), this ends it with that
+// code after a short wait.
 void enter_extraction_work();
 void leave_extraction_work();
 
-// Clean-up, from any thread: runs body(context) with the lock held alone
-// and marks the work as closed when closing is true (the console event
-// path).
-void run_cleanup_exclusively(void (*body)(const void* context), const void* context, bool closing);
+// Clean-up, from any thread: runs body(context) with the lock held alone.
+// When it returns true (it ended the run: a console event, the end of the
+// session) the work is closed for good.
+void run_cleanup_exclusively(bool (*body)(void* context), void* context);

@@ -267,7 +267,12 @@ def main():
     md.append("| --- | ---: | ---: | ---: |")
     md.append(f"| shipped launcher | {extract:.0f} | {total:.0f} | {cleanup:.0f} |")
     md.append(f"| decoder kept in the child | {f(start, 'keep_extract_ms'):.0f} | {f(start, 'keep_total_ms'):.0f} | |")
+    md.append(f"| no end-of-session window in the parent (`OMBRIX_BENCH_NO_SESSION_WINDOW`) | "
+              f"{f(start, 'windowless_extract_ms'):.0f} | {f(start, 'windowless_total_ms'):.0f} | "
+              f"{f(start, 'windowless_cleanup_ms'):.0f} |")
     md.append("")
+    md.append("The benchmark runs without a display: there Wine's window functions fail (after trying to reach "
+              "one), and the parent's window thread ends.\n")
     md += writers_section(start, f, decode, write, reps)
     md.append(f"Deleting the written folder ({start['entries']} files) in the T_write process: the launcher's "
               f"`remove_directory_tree` (folders/remove_tree.cpp, one pass, as its clean-up first tries it) "
@@ -287,11 +292,12 @@ def main():
               "`--cache` (the first start, which so comes after the same deletion of 969 files, the "
               "default-mode launcher's own), then a trivial program (`bench/windows/trivial_app.cpp`, a GUI "
               "program linked by the launcher's recipe whose entry records a time stamp and returns; it does "
-              "not load SHELL32), the same program importing SHELL32 as the launcher does, and the cached "
-              "launcher again (a warm start) in turn five times; then the kept folder is renamed to another "
-              "identity, as an earlier build's folder, and the cached launcher starts once more (a first start "
-              "after an update, which removes that folder on a thread of its own once the application has had "
-              "half a second; deleting it in the start would add what deleting 969 files costs, above); then the folders are removed and the "
+              "not load SHELL32), the same program importing SHELL32, the same importing SHELL32 and USER32 "
+              "as the launcher does, and the cached launcher again (a warm start) in turn five times; then the "
+              "kept folder is renamed to another identity, as an earlier build's folder, and the cached "
+              "launcher starts once more (a first start after an update, which removes that folder on a thread "
+              "of its own once the application has had half a second; deleting it in the start would add what "
+              "deleting 969 files costs, above); then the folders are removed and the "
               "same payload packed with `--cache` by the launcher without writer threads starts (its first start, "
               "after a deletion of the same files as the other's). Every start waits 300 ms first. Each time runs from just before "
               "`CreateProcessW` until the program's entry, or run_code, records its time stamp; medians of "
@@ -300,7 +306,10 @@ def main():
     md.append("| start | ms | ratio | goal |")
     md.append("| --- | ---: | ---: | ---: |")
     md.append(f"| trivial program, start to its entry | {trivial:.0f} | | |")
-    md.append(f"| the same importing SHELL32, as the launcher does | {f(cache, 'trivial_shell32_ms'):.0f} | | |")
+    shell32, user32 = f(cache, "trivial_shell32_ms"), f(cache, "trivial_user32_ms")
+    md.append(f"| the same importing SHELL32 | {shell32:.0f} | | |")
+    md.append(f"| the same importing SHELL32 and USER32, as the launcher does | {user32:.0f} | "
+              f"**{user32 / shell32:.2f}** of the SHELL32 start | |")
     md.append(f"| default mode, fresh folder, start to run_code (T_extract) | {fresh:.0f} | | |")
     md.append(f"| cached, first start (unpacks, renames into place), to run_code | {first:.0f} | "
               f"**{first / fresh:.2f}** of the fresh-folder start | at most 1.1 |")

@@ -15,7 +15,7 @@
 #                                          current binary folder
 #       [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
 #       [INTERNAL_NAME <text>] [ICON <file.ico>] [MANIFEST <file>] [LEVEL <1..22>] [STRICT]
-#       [EXTRACT_TO <template>] [CACHE] [ALLOW_SHARED_ROOT])
+#       [EXTRACT_TO <template>] [CACHE] [ALLOW_SHARED_ROOT] [CONSOLE])
 #
 # adds <target>_pack, built by default, that runs `ombrix-pack -o`, and
 # <target>, the executable it writes as an executable target: so
@@ -25,7 +25,8 @@
 # the application's version (--app-version); MANIFEST the application's
 # own manifest in place of the launcher's (--manifest); STRICT makes a DLL imported
 # from nowhere an error (--strict); EXTRACT_TO and CACHE choose where and
-# how the launcher unpacks (--extract-to, --cache). The packer writes a dependency file of
+# how the launcher unpacks (--extract-to, --cache); CONSOLE makes a console
+# program of it (--console). The packer writes a dependency file of
 # every file and folder it read (--depfile), so the build tool packs again
 # when the module, any packed file, a folder's list of files, the icon, the
 # kit or the packer changes, with Ninja and with Makefiles alike. It needs
@@ -101,7 +102,7 @@ else()
 endif()
 
 function(ombrix_add_onefile target)
-    set(flag_keywords "STRICT;CACHE;ALLOW_SHARED_ROOT")
+    set(flag_keywords "STRICT;CACHE;ALLOW_SHARED_ROOT;CONSOLE")
     cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;MANIFEST;LEVEL;EXTRACT_TO"
                           "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
@@ -140,7 +141,7 @@ function(ombrix_add_onefile target)
     # keyword gives the option alone, ICON and MANIFEST an absolute path.
     foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level
                  EXTRACT_TO:--extract-to ICON:--icon MANIFEST:--manifest STRICT:--strict CACHE:--cache
-                 ALLOW_SHARED_ROOT:--allow-shared-root)
+                 ALLOW_SHARED_ROOT:--allow-shared-root CONSOLE:--console)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 key)
         list(GET pair 1 flag)

@@ -34,6 +34,8 @@ set(OMBRIX_WINDOWS_SOURCES
     process/application_start.cpp
     process/launch_child.cpp
     process/cleanup.cpp
+    process/launcher_kind.cpp
+    process/session_end_window.cpp
     launcher/role.cpp
     launcher/cached_run.cpp
 )
@@ -60,7 +62,7 @@ add_library(ombrix_launcher STATIC ${OMBRIX_WINDOWS_SOURCES} $<TARGET_OBJECTS:om
 target_include_directories(ombrix_launcher PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(ombrix_launcher PUBLIC ${launcher_definitions})
 target_compile_options(ombrix_launcher PRIVATE ${launcher_compile_options})
-target_link_libraries(ombrix_launcher PUBLIC zstd_decoder shell32 kernel32)
+target_link_libraries(ombrix_launcher PUBLIC zstd_decoder shell32 user32 kernel32)
 
 # ombrix_launcher_entry(<target> [<definition>...])
 # The entry, one object, for stub images only (through a kit), compiled
@@ -97,7 +99,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows_packer.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/win64_zip.cmake)
 
 add_subdirectory(tests/windows)
-foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/packaging tests/install
+foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/console tests/session tests/packaging tests/install
                  bench/windows examples)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
         add_subdirectory(${optional})

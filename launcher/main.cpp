@@ -17,6 +17,8 @@
 #include "payload/read_payload.h"
 #include "process/application_start.h"
 #include "process/child_process.h"
+#include "process/launcher_kind.h"
+#include "process/session_end_window.h"
 
 // Arguments reach the application exactly as typed: no wildcard expansion
 // by the runtime's start-up.
@@ -25,7 +27,12 @@ int _dowildcard = 0;
 }
 
 static int run_parent(const unit16* directory) {
-    watch_console_events(directory);
+    watch_console_events(directory, this_launcher_kind());
+    // The benchmark builds a variant of this entry without the window, to
+    // show what it costs.
+#ifndef OMBRIX_BENCH_NO_SESSION_WINDOW
+    watch_session_end();
+#endif
     fill_run_folder(directory);
     return launch_child(directory);
 }

@@ -1,19 +1,24 @@
 // The default mode's child: starting it, waiting for it, and cleaning up
-// after it, from the main thread or from the console control handler's.
+// after it, from the main thread, from the console control handler's or
+// from the end-of-session window's (process/session_end_window.h).
 #pragma once
 #include "base/text16.h"
+#include "process/launcher_kind.h"
 
 // The running child (a process handle), or null. Written and closed by the
 // main thread only, under the extraction lock (base/extraction_guard.h);
-// the console handler's clean-up, holding that lock, may wait on it or
+// the clean-ups that end a run early, holding that lock, may wait on it or
 // terminate it.
 extern void* child_process_handle;
+// Set under the same lock once the child has been started, and kept.
+extern bool child_started;
 
 // Parent, before it unpacks: registers console_control_handler for the run
-// whose folder is directory, which the handler's clean-up then deletes. A
-// handler that can't be registered ends the process with "Error, failed to
-// register signal handler.".
-void watch_console_events(const unit16* directory);
+// whose folder is directory, which the handler's clean-up then deletes, as
+// a launcher of this kind meets console events. A handler that can't be
+// registered ends the process with "Error, failed to register signal
+// handler.".
+void watch_console_events(const unit16* directory, launcher_kind kind);
 
 // The parent's last step: hands off to the application
 // (hand_off_to_application), starts this executable again with the
@@ -24,14 +29,24 @@ void watch_console_events(const unit16* directory);
 // launch child" and leaves the directory on disk.
 int launch_child(const unit16* directory);
 
-// Makes sure the child is gone (waiting up to 5 s for it after a console
-// event, then terminating it with 0xC000013A and waiting up to 5 s more for
-// the termination to complete) and removes the run folder at directory
+// Makes sure the child is gone (waiting up to 5 s for it, then terminating
+// it with 0xC000013A and waiting up to 5 s more for the termination to
+// complete) and removes the run folder at directory
 // (remove_run_folder). Never fails the process.
 void cleanup_extraction(const unit16* directory);
 
-// Registered in the parent: cleans up on interrupt, break, close, log-off
-// and shutdown, then lets the platform's default handling end the process
-// with 0xC000013A (the main thread does so itself shortly after, should that
-// handling not come).
+// Registered in the parent. The GUI launcher cleans up on interrupt, break,
+// close, log-off and shutdown, giving the child up to 5 s. The console
+// launcher leaves interrupt and break to its child once it has started one
+// (they reach every process on the console; the parent goes on waiting and
+// returns true), and cleans up on the others, and on an interrupt while it
+// still unpacks, giving the child up to 2 s. After a clean-up it returns
+// false: the platform's default handling ends the process with 0xC000013A
+// (the main thread does so itself shortly after, should that handling not
+// come). Other events: false, nothing done.
 int __stdcall console_control_handler(unsigned long event);
+
+// The end of the session, from the end-of-session window: gives the child
+// up to 2 s, terminates it with 0xC000013A if need be, removes the run
+// folder of watch_console_events and ends the process with 0xC000013A.
+[[noreturn]] void end_run_at_session_end();

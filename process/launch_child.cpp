@@ -33,6 +33,7 @@ int launch_child(const unit16* directory) {
     // child from starting over a deleted directory.
     enter_extraction_work();
     child_process_handle = start_child(count, arguments);
+    child_started = true;
     leave_extraction_work();
     // Only now, so that it never delays the application's start.
     start_sweeping_abandoned(directory);

@@ -68,7 +68,8 @@ fi
 fixed=$root/$win/bench/corpus.payload
 cmp -s "$payload" "$fixed" 2>/dev/null || cp "$payload" "$fixed"
 cmake --preset bench-win -DOMBRIX_BENCH_PAYLOAD="$fixed" >/dev/null
-cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep bench_launcher_cached bench_writer_launchers
+cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep bench_launcher_windowless bench_launcher_cached \
+    bench_writer_launchers
 
 # Native context inputs, made once per payload: the bare frame and a tar of
 # the same files.
@@ -117,7 +118,8 @@ cmake/wine-run "$win/bench/reader_bench_win.exe" "$(windows_path "$root/$payload
 echo "== start-up benchmark, Wine"
 cmake/wine-run "$win/bench/startup_bench.exe" run "$(windows_path "$root/$payload")" \
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" \
-    "$(windows_path "$root/$win/bench/bench_launcher_keep.exe")" "$repetitions" \
+    "$(windows_path "$root/$win/bench/bench_launcher_keep.exe")" \
+    "$(windows_path "$root/$win/bench/bench_launcher_windowless.exe")" "$repetitions" \
     $(for writers in 0 1 2 4; do echo "$writers=$(windows_path "$root/$win/bench/bench_launcher_w$writers.exe")"; done) \
     | tr -d '\r' | tee "$results/startup_wine.txt"
 
@@ -125,7 +127,8 @@ echo "== cached mode, Wine"
 cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/bench_launcher_cached.exe")" \
     "$(windows_path "$root/$win/bench/bench_launcher_cached_w0.exe")" \
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/trivial_app.exe")" \
-    "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
+    "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" \
+    "$(windows_path "$root/$win/bench/trivial_app_user32.exe")" "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
 
 echo "== native context"
 scratch=$cache/tar-scratch

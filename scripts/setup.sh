@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing on a fresh Debian bookworm machine, and fetches
-# the decoder sources for the Windows build. Quick when everything is
-# already there.
+# the sources the Windows build compiles: the decoder's, and the Lua
+# interpreter's, a command-line program the console launcher's tests pack.
+# Quick when everything is already there.
 #
 #     bash scripts/setup.sh           everything the build, the tests and the demo need
 #     bash scripts/setup.sh --build   only what building the packer and its kit needs
@@ -20,10 +21,15 @@ build_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w
                 cmake ninja-build pkg-config g++ libzstd-dev dpkg-dev)
 # The tests, the demo, the benchmarks and the fuzzers.
 test_packages=(wine64 zstd googletest libgtest-dev osslsigncode openssl fonts-dejavu-core python3 clang
-               libclang-rt-14-dev imagemagick strace man-db groff-base)
+               libclang-rt-14-dev imagemagick strace man-db groff-base xvfb)
+# Debian source packages, each unpacked once into build/third_party: the
+# package, the folder apt-get source makes, the folder it is kept as, and a
+# file that shows it is complete.
+build_sources=(libzstd 'libzstd-1.5.4*' zstd-1.5.4 lib/zstd.h)
+test_sources=(lua5.4 'lua5.4-5.4.4*' lua5.4-5.4.4 src/lua.h)
 case "${1:-}" in
-  "") packages=("${build_packages[@]}" "${test_packages[@]}") ;;
-  --build) packages=("${build_packages[@]}") ;;
+  "") packages=("${build_packages[@]}" "${test_packages[@]}") sources=("${build_sources[@]}" "${test_sources[@]}") ;;
+  --build) packages=("${build_packages[@]}") sources=("${build_sources[@]}") ;;
   *) echo "usage: bash scripts/setup.sh [--build]" >&2; exit 2 ;;
 esac
 
@@ -33,13 +39,15 @@ for p in "${packages[@]}"; do
 done
 
 need_src=0
-[ -f "$third_party/zstd-1.5.4/lib/zstd.h" ] || need_src=1
+for ((i = 0; i < ${#sources[@]}; i += 4)); do
+  [ -f "$third_party/${sources[i + 2]}/${sources[i + 3]}" ] || need_src=1
+done
 
 if [ "$(id -u)" != 0 ] && { [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; }; then
   if [ ${#missing[@]} -gt 0 ]; then
     echo "setup: missing packages; as root: apt-get install ${missing[*]}" >&2
   else
-    echo "setup: the Zstandard sources are missing in build/third_party; as root: bash scripts/setup.sh ${1:-}" >&2
+    echo "setup: sources are missing in build/third_party; as root: bash scripts/setup.sh ${1:-}" >&2
   fi
   exit 1
 fi
@@ -54,15 +62,17 @@ if [ ${#missing[@]} -gt 0 ]; then
   apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-if [ "$need_src" = 1 ]; then
+for ((i = 0; i < ${#sources[@]}; i += 4)); do
+  package=${sources[i]} made=${sources[i + 1]} dir=${sources[i + 2]} check_file=${sources[i + 3]}
+  [ ! -f "$third_party/$dir/$check_file" ] || continue
   mkdir -p "$third_party"
   work=$(mktemp -d)
-  (cd "$work" && apt-get source -qq libzstd >/dev/null 2>&1)
-  src=$(find "$work" -maxdepth 1 -type d -name 'libzstd-1.5.4*' | head -1)
-  [ -n "$src" ] || { echo "setup: error: apt-get source libzstd gave no 1.5.4 tree" >&2; exit 1; }
-  rm -rf "$third_party/zstd-1.5.4" && mv "$src" "$third_party/zstd-1.5.4" && rm -rf "$work"
-  [ -f "$third_party/zstd-1.5.4/lib/zstd.h" ] || { echo "setup: error: libzstd sources not found" >&2; exit 1; }
-fi
+  (cd "$work" && apt-get source -qq "$package" >/dev/null 2>&1)
+  src=$(find "$work" -maxdepth 1 -type d -name "$made" | head -1)
+  [ -n "$src" ] || { echo "setup: error: apt-get source $package gave no $dir tree" >&2; exit 1; }
+  rm -rf "${third_party:?}/$dir" && mv "$src" "$third_party/$dir" && rm -rf "$work"
+  [ -f "$third_party/$dir/$check_file" ] || { echo "setup: error: $package sources not found" >&2; exit 1; }
+done
 
 [ "${1:-}" != --build ] || exit 0
 

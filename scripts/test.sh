@@ -12,8 +12,12 @@ cmake --build build/windows -j "$jobs"
 # One Wine server for the whole run, so each test program starts quickly.
 # Its helper services are started here with no standard streams: started by
 # a test instead, they would inherit CTest's output pipe and keep it open.
-cmake/wine-run --server -p >/dev/null 2>&1 || true
-cmake/wine-run cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
+# So is its desktop process, which Wine starts for the first window (every
+# launcher's parent opens one) with that program's standard error, and ends
+# once no program is left on the desktop: a program that waits there for the
+# whole run keeps the one started here.
+(cmake/wine-run 'C:\windows\system32\explorer.exe' /desktop </dev/null >/dev/null 2>&1 &)
+(cmake/wine-run cmd.exe /c "ping -n 86400 127.0.0.1" </dev/null >/dev/null 2>&1 &)
 status=0
 # The pure logic under AddressSanitizer and UndefinedBehaviorSanitizer, and
 # a short pass of every fuzz target.

@@ -11,3 +11,12 @@ def check(condition, message):
         failures.append(message)
         print("FAIL: " + message, flush=True)
     return condition
+
+
+def outcome():
+    """Prints how the checks went; the exit status for the driver."""
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all checks passed")
+    return 0

@@ -1,11 +1,12 @@
 // The cached mode's start-up under Wine, against the default mode's fresh
 // folder and a trivial program, interleaved in one run:
 //
-//     cache_bench CACHED_LAUNCHER ONE_WRITER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 [REPETITIONS]
+//     cache_bench CACHED_LAUNCHER ONE_WRITER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 TRIVIAL_USER32 [REPETITIONS]
 //
 //   T_trivial  CreateProcess of TRIVIAL until its entry is entered
 //   T_trivial_shell32  the same for TRIVIAL_SHELL32, which imports SHELL32
-//              as the launcher does
+//   T_trivial_user32  the same for TRIVIAL_USER32, which imports SHELL32
+//              and USER32 as the launcher does
 //   T_fresh    CreateProcess of DEFAULT_LAUNCHER (the default mode) until
 //              run_code is entered in its child: a start into a fresh folder
 //   T_first    CreateProcess of CACHED_LAUNCHER, its kept folder removed
@@ -21,12 +22,12 @@
 //              itself (no writer threads), its folders removed beforehand
 //              (untimed), until run_code: the first start before writers
 // Each repetition removes the folder, starts DEFAULT_LAUNCHER (T_fresh),
-// CACHED_LAUNCHER (T_first), then TRIVIAL, TRIVIAL_SHELL32 and
-// CACHED_LAUNCHER in turn five times (T_trivial, T_trivial_shell32, T_warm),
-// then renames the folder and starts CACHED_LAUNCHER again (T_update), then
-// removes the folders and starts ONE_WRITER (T_first_one_writer); every
-// start waits 300 ms first, and both first starts come right after the
-// deletion of a folder of the same files.
+// CACHED_LAUNCHER (T_first), then TRIVIAL, TRIVIAL_SHELL32, TRIVIAL_USER32
+// and CACHED_LAUNCHER in turn five times (T_trivial, T_trivial_shell32,
+// T_trivial_user32, T_warm), then renames the folder and starts
+// CACHED_LAUNCHER again (T_update), then removes the folders and starts
+// ONE_WRITER (T_first_one_writer); every start waits 300 ms first, and both
+// first starts come right after the deletion of a folder of the same files.
 // CACHED_LAUNCHER must keep its folders below %TEMP%\ombrix_bench_cache
 // (--extract-to "{TEMP}\ombrix_bench_cache"). Lines starting with "bench:"
 // are for scripts/bench.sh.
@@ -85,22 +86,24 @@ static std::wstring earlier_identity(std::wstring identity) {
 }
 
 static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar_t* fresh, const wchar_t* trivial,
-                   const wchar_t* trivial_shell32, int repetitions) {
+                   const wchar_t* trivial_shell32, const wchar_t* trivial_user32, int repetitions) {
     std::wstring report = temp_path(L"onefile_bench_cache_report.txt");
     std::wstring folder = temp_path(L"ombrix_bench_cache");
     SetEnvironmentVariableW(L"BENCH_APP_REPORT", report.c_str());
-    std::vector<double> trivial_times, trivial_shell32_times, fresh_times, first_times, warm_times, update_times;
+    std::vector<double> trivial_times, trivial_shell32_times, trivial_user32_times, fresh_times, first_times,
+        warm_times, update_times;
     std::vector<double> one_writer_times;
     for (int i = 0; i < repetitions; ++i) {
         // The fresh-folder start follows this removal, the first start the
         // fresh-folder launcher's own: each comes after the same deletion.
         remove_directory_tree(folder.c_str());
         if (!time_start(fresh, report, &fresh_times) || !time_start(cached, report, &first_times)) return 1;
-        // The two short starts in turn, so that whatever the system is still
-        // doing weighs on both alike.
+        // The short starts in turn, so that whatever the system is still
+        // doing weighs on all alike.
         for (int k = 0; k < short_starts; ++k) {
             if (!time_start(trivial, report, &trivial_times) ||
                 !time_start(trivial_shell32, report, &trivial_shell32_times) ||
+                !time_start(trivial_user32, report, &trivial_user32_times) ||
                 !time_start(cached, report, &warm_times))
                 return 1;
         }
@@ -122,34 +125,37 @@ static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar
     DeleteFileW(report.c_str());
     double t_trivial = median_of(trivial_times), t_fresh = median_of(fresh_times);
     double t_first = median_of(first_times), t_warm = median_of(warm_times);
-    double t_trivial_shell32 = median_of(trivial_shell32_times), t_update = median_of(update_times);
-    double t_one_writer = median_of(one_writer_times);
+    double t_trivial_shell32 = median_of(trivial_shell32_times), t_trivial_user32 = median_of(trivial_user32_times);
+    double t_update = median_of(update_times), t_one_writer = median_of(one_writer_times);
     printf("%d repetitions (%d trivial and warm starts each), medians in ms:\n", repetitions,
            repetitions * short_starts);
-    printf("  T_trivial %9.1f\n  T_trivial_shell32 %9.1f\n  T_fresh   %9.1f\n  T_first   %9.1f\n  T_warm    %9.1f\n",
-           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_fresh * 1e3, t_first * 1e3, t_warm * 1e3);
+    printf("  T_trivial %9.1f\n  T_trivial_shell32 %9.1f\n  T_trivial_user32 %9.1f\n  T_fresh   %9.1f\n"
+           "  T_first   %9.1f\n  T_warm    %9.1f\n",
+           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_trivial_user32 * 1e3, t_fresh * 1e3, t_first * 1e3,
+           t_warm * 1e3);
     printf("  T_update  %9.1f\n  T_first_one_writer %9.1f\n", t_update * 1e3, t_one_writer * 1e3);
     printf("  T_warm / T_trivial = %.2f (goal <= 3)\n  T_first / T_fresh = %.3f (goal <= 1.1)\n", t_warm / t_trivial,
            t_first / t_fresh);
     printf("  T_update / T_first = %.3f\n", t_update / t_first);
     printf("  T_first / T_first_one_writer = %.3f (goal <= 0.75)\n", t_first / t_one_writer);
-    printf("bench: trivial_ms=%.1f trivial_shell32_ms=%.1f fresh_ms=%.1f first_ms=%.1f warm_ms=%.1f update_ms=%.1f "
-           "first_one_writer_ms=%.1f repetitions=%d short_starts=%d\n",
-           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_fresh * 1e3, t_first * 1e3, t_warm * 1e3, t_update * 1e3,
-           t_one_writer * 1e3, repetitions, repetitions * short_starts);
+    printf("bench: trivial_ms=%.1f trivial_shell32_ms=%.1f trivial_user32_ms=%.1f fresh_ms=%.1f first_ms=%.1f "
+           "warm_ms=%.1f update_ms=%.1f first_one_writer_ms=%.1f repetitions=%d short_starts=%d\n",
+           t_trivial * 1e3, t_trivial_shell32 * 1e3, t_trivial_user32 * 1e3, t_fresh * 1e3, t_first * 1e3,
+           t_warm * 1e3, t_update * 1e3, t_one_writer * 1e3, repetitions, repetitions * short_starts);
     return 0;
 }
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 6 || argc == 7) {
-        int repetitions = argc == 7 ? _wtoi(argv[6]) : default_repetitions;
+    if (argc == 7 || argc == 8) {
+        int repetitions = argc == 8 ? _wtoi(argv[7]) : default_repetitions;
         if (repetitions < 1) {
             fprintf(stderr, "error: repetitions must be at least 1\n");
             return 2;
         }
-        return run_all(argv[1], argv[2], argv[3], argv[4], argv[5], repetitions);
+        return run_all(argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], repetitions);
     }
     fprintf(stderr,
-            "usage: cache_bench CACHED_LAUNCHER ONE_WRITER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 [REPETITIONS]\n");
+            "usage: cache_bench CACHED_LAUNCHER ONE_WRITER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 TRIVIAL_USER32 "
+            "[REPETITIONS]\n");
     return 2;
 }

@@ -1,7 +1,7 @@
 // Start-up benchmark, run under Wine: the phases of a launcher's start
 // measured apart, then whole launchers around the same payload.
 //
-//     startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]
+//     startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER WINDOWLESS_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]
 //
 //   T_decode   the payload read through the launcher's reader, nothing written
 //   T_write    the same files written from memory with the launcher's own
@@ -17,7 +17,9 @@
 //              disk before it is closed, as the cached mode writes a
 //              folder it publishes: what durability costs
 // KEEP_LAUNCHER is the same launcher built with OMBRIX_BENCH_KEEP_DECODER,
-// whose child keeps the decoder through run_code. Each WRITERS=LAUNCHER is
+// whose child keeps the decoder through run_code; WINDOWLESS_LAUNCHER with
+// OMBRIX_BENCH_NO_SESSION_WINDOW, whose parent opens no end-of-session
+// window. Each WRITERS=LAUNCHER is
 // the same launcher built with OMBRIX_BENCH_WRITER_THREADS=WRITERS (0: the
 // decoding thread writes every file itself); their T_extract and T_total
 // are measured in turn, one start of each per repetition, so that the
@@ -228,8 +230,8 @@ static bool measure_variants(std::vector<writer_variant>* variants, int repetiti
     return true;
 }
 
-static int run_all(const char* payload_path, const wchar_t* launcher, const wchar_t* keep_launcher, int repetitions,
-                   std::vector<writer_variant>* variants) {
+static int run_all(const char* payload_path, const wchar_t* launcher, const wchar_t* keep_launcher,
+                   const wchar_t* windowless_launcher, int repetitions, std::vector<writer_variant>* variants) {
     payload_file payload;
     if (!load_payload_file(payload_path, &payload)) return 1;
 
@@ -273,9 +275,10 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
     }
     DeleteFileW(result.c_str());
 
-    launcher_figures shipped, kept;
+    launcher_figures shipped, kept, windowless;
     if (!measure_launcher(launcher, repetitions, &shipped)) return 1;
     if (!measure_launcher(keep_launcher, repetitions, &kept)) return 1;
+    if (!measure_launcher(windowless_launcher, repetitions, &windowless)) return 1;
     if (!measure_variants(variants, repetitions)) return 1;
 
     double t_decode = median_of(decode), t_write = median_of(write);
@@ -292,11 +295,15 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
            t_extract / (t_decode + t_write), t_total / t_extract);
     printf("  keep-decoder launcher: T_extract %.1f, T_total %.1f\n", median_of(kept.extract) * 1e3,
            median_of(kept.total) * 1e3);
+    printf("  windowless launcher: T_extract %.1f, T_total %.1f, T_cleanup %.1f\n", median_of(windowless.extract) * 1e3,
+           median_of(windowless.total) * 1e3, median_of(windowless.cleanup) * 1e3);
     printf("bench: decode_ms=%.1f write_ms=%.1f extract_ms=%.1f total_ms=%.1f cleanup_ms=%.1f "
-           "keep_extract_ms=%.1f keep_total_ms=%.1f remove_tree_ms=%.1f shell_delete_ms=%.1f "
-           "flushed_write_ms=%.1f entries=%llu repetitions=%d\n",
+           "keep_extract_ms=%.1f keep_total_ms=%.1f windowless_extract_ms=%.1f windowless_total_ms=%.1f "
+           "windowless_cleanup_ms=%.1f remove_tree_ms=%.1f shell_delete_ms=%.1f flushed_write_ms=%.1f "
+           "entries=%llu repetitions=%d\n",
            t_decode * 1e3, t_write * 1e3, t_extract * 1e3, t_total * 1e3, t_cleanup * 1e3,
-           median_of(kept.extract) * 1e3, median_of(kept.total) * 1e3, median_of(removal) * 1e3,
+           median_of(kept.extract) * 1e3, median_of(kept.total) * 1e3, median_of(windowless.extract) * 1e3,
+           median_of(windowless.total) * 1e3, median_of(windowless.cleanup) * 1e3, median_of(removal) * 1e3,
            median_of(shell_removal) * 1e3, median_of(flushed_write) * 1e3, totals.entries, repetitions);
     print_memory("released", shipped);
     print_memory("kept", kept);
@@ -316,14 +323,14 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
 
 int wmain(int argc, wchar_t** argv) {
     if (argc == 4 && wcscmp(argv[1], L"write") == 0) return write_once(narrow(argv[2]).c_str(), argv[3]);
-    if (argc >= 5 && wcscmp(argv[1], L"run") == 0) {
-        int repetitions = argc >= 6 ? _wtoi(argv[5]) : default_repetitions;
+    if (argc >= 6 && wcscmp(argv[1], L"run") == 0) {
+        int repetitions = argc >= 7 ? _wtoi(argv[6]) : default_repetitions;
         if (repetitions < 1) {
             fprintf(stderr, "error: repetitions must be at least 1\n");
             return 2;
         }
         std::vector<writer_variant> variants;
-        for (int i = 6; i < argc; ++i) {
+        for (int i = 7; i < argc; ++i) {
             const wchar_t* equals = wcschr(argv[i], L'=');
             if (equals == nullptr) {
                 fprintf(stderr, "error: '%s' is not WRITERS=LAUNCHER\n", narrow(argv[i]).c_str());
@@ -331,10 +338,10 @@ int wmain(int argc, wchar_t** argv) {
             }
             variants.push_back(writer_variant{_wtoi(argv[i]), equals + 1, {}});
         }
-        return run_all(narrow(argv[2]).c_str(), argv[3], argv[4], repetitions, &variants);
+        return run_all(narrow(argv[2]).c_str(), argv[3], argv[4], argv[5], repetitions, &variants);
     }
     fprintf(stderr,
-            "usage: startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]\n"
+            "usage: startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER WINDOWLESS_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]\n"
             "       startup_bench write PAYLOAD RESULT_FILE\n");
     return 2;
 }

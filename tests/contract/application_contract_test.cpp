@@ -1,10 +1,13 @@
 // The application contract (docs/application.md), tested once for both
-// launch modes: the default mode (e2e_app.exe: a parent unpacks, the child
-// runs the application) and the cached mode (cache_app.exe, packed with
-// --cache: one process runs it from the kept folder). Each table has a mode
-// column where the modes differ, and a Wine column where Wine differs from
-// Windows; the Windows expectation is the one the row states. Everything
-// particular to one mode's folders stays in e2e_test.cpp and cache_test.cpp.
+// launch modes and both launcher kinds: the default mode (e2e_app.exe: a
+// parent unpacks, the child runs the application), the cached mode
+// (cache_app.exe, packed with --cache: one process runs it from the kept
+// folder), and the same two packed with --console (console_app.exe,
+// console_cache_app.exe), which must keep the contract as it is. Each table
+// has a mode column where the modes differ, and a Wine column where Wine
+// differs from Windows; the Windows expectation is the one the row states.
+// Everything particular to one mode's folders stays in e2e_test.cpp and
+// cache_test.cpp.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -17,13 +20,35 @@
 
 namespace {
 
-enum launch_mode { default_mode, cached_mode };
-const launch_mode both_modes[] = {default_mode, cached_mode};
+enum launch_mode { default_mode, cached_mode, console_mode, console_cached_mode };
+const launch_mode every_mode[] = {default_mode, cached_mode, console_mode, console_cached_mode};
+// The GUI launcher's two modes, for the rows about unpacking alone, which
+// is the same for both kinds.
+const launch_mode gui_modes[] = {default_mode, cached_mode};
 
-const char* mode_name(launch_mode mode) { return mode == default_mode ? "default mode" : "cached mode"; }
+// Packed with --cache: one process, a kept folder.
+bool is_cached(launch_mode mode) { return mode == cached_mode || mode == console_cached_mode; }
+
+const char* mode_name(launch_mode mode) {
+    switch (mode) {
+        case default_mode: return "default mode";
+        case cached_mode: return "cached mode";
+        case console_mode: return "console launcher, default mode";
+        case console_cached_mode: return "console launcher, cached mode";
+    }
+    return "?";
+}
 
 // The launcher of the test application packed in each mode.
-const wchar_t* app_launcher(launch_mode mode) { return mode == default_mode ? L"e2e_app" : L"cache_app"; }
+const wchar_t* app_launcher(launch_mode mode) {
+    switch (mode) {
+        case default_mode: return L"e2e_app";
+        case cached_mode: return L"cache_app";
+        case console_mode: return L"console_app";
+        case console_cached_mode: return L"console_cache_app";
+    }
+    return L"?";
+}
 
 // A start in a TMP of its own. The cached launchers unpack below
 // <TMP>\ombrix_cache\cache_app, so nothing of one run meets another.
@@ -31,6 +56,13 @@ struct mode_run : run_folder {
     launch_mode mode;
     explicit mode_run(launch_mode m) : run_folder(make_temp_folder(L"ombrix_contract")), mode(m) {}
     std::wstring kept_base() const { return temp + L"\\ombrix_cache\\cache_app"; }
+    // TMP and TEMP name a file, so no folder can be made below them.
+    void make_temp_unusable(process_options* o) const {
+        std::wstring blocker = temp + L"\\not_a_folder";
+        EXPECT_TRUE(write_file(blocker, "x"));
+        o->environment[L"TMP"] = blocker;
+        o->environment[L"TEMP"] = blocker;
+    }
     process_options start(const wchar_t* launcher = nullptr) const {
         return options(beside_tests(launcher != nullptr ? launcher : app_launcher(mode)));
     }
@@ -68,7 +100,7 @@ std::string report_of_start(const mode_run& run, const wchar_t* launcher) {
 
 // What the default mode's parent leaves in TMP after a run: nothing.
 void expect_nothing_left(const mode_run& run, const std::string& what) {
-    if (run.mode == default_mode) EXPECT_TRUE(list_folder(run.temp).empty()) << what << ": leftovers in TMP";
+    if (!is_cached(run.mode)) EXPECT_TRUE(list_folder(run.temp).empty()) << what << ": leftovers in TMP";
 }
 
 }  // namespace
@@ -77,7 +109,7 @@ TEST(application_contract, exit_codes_pass_through_unchanged) {
     struct row {
         const wchar_t* exit;  // TESTAPP_EXIT
         bool crash;
-        DWORD expected;  // both modes
+        DWORD expected;  // every mode
     } const rows[] = {
         {L"0", false, 0},           {L"1", false, 1},
         {L"2", false, 2},           {L"3", false, 3},
@@ -85,7 +117,7 @@ TEST(application_contract, exit_codes_pass_through_unchanged) {
         {L"0xC0000005", false, 0xC0000005},
         {L"", true, 0xC0000005},  // the exception code of a crash
     };
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : every_mode) {
         for (const row& c : rows) {
             mode_run run(mode);
             process_options o = run.start();
@@ -100,7 +132,7 @@ TEST(application_contract, exit_codes_pass_through_unchanged) {
 }
 
 TEST(application_contract, arguments_reach_the_application_exactly_as_given) {
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : every_mode) {
         mode_run run(mode);
         std::vector<std::wstring> arguments = {
             app_launcher(mode), L"plain", L"two words", L"tab\there", L"quote\"inside", L"back\\slash",
@@ -131,7 +163,7 @@ TEST(application_contract, arguments_reach_the_application_exactly_as_given) {
 // missing levels overflowed the launcher's 1 MiB stack).
 TEST(application_contract, a_file_400_folders_down_is_unpacked) {
     const wchar_t* launchers[] = {L"deep_app", L"deep_cached"};
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : gui_modes) {
         mode_run run(mode);
         std::string report = report_of_start(run, launchers[mode]);
         if (report.empty()) continue;
@@ -147,7 +179,7 @@ TEST(application_contract, a_file_400_folders_down_is_unpacked) {
 // own size, in both modes.
 TEST(application_contract, many_small_files_are_all_unpacked) {
     const wchar_t* launchers[] = {L"many_small", L"many_small_cached"};
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : gui_modes) {
         mode_run run(mode);
         std::string report = report_of_start(run, launchers[mode]);
         if (report.empty()) continue;
@@ -215,7 +247,7 @@ TEST(application_contract, handoff_variables_are_the_launchers_own) {
     // that has ended, one of another executable, and texts that are no id.
     const std::wstring inherited_parents[] = {L"", std::to_wstring(ended.dwProcessId),
                                               std::to_wstring(GetCurrentProcessId()), L"12a4", L"99999999999", L" "};
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : every_mode) {
         for (const std::wstring& inherited : inherited_parents) {
             mode_run run(mode);
             process_options o = run.start();
@@ -234,7 +266,7 @@ TEST(application_contract, handoff_variables_are_the_launchers_own) {
             for (const row& c : rows) {
                 std::wstring value = report_value(report, c.variable);
                 std::string where = what + ", " + c.variable + "=" + to_utf8(value);
-                switch (mode == default_mode ? c.in_default_mode : c.in_cached_mode) {
+                switch (is_cached(mode) ? c.in_cached_mode : c.in_default_mode) {
                     case absent: EXPECT_EQ(L"", value) << where; break;
                     case as_typed: EXPECT_EQ(app_launcher(mode), value) << where; break;
                     case launcher_folder: EXPECT_EQ(test_program_directory(), value) << where; break;
@@ -255,14 +287,14 @@ TEST(application_contract, handoff_variables_are_the_launchers_own) {
             }
             // A parent unpacks everything, whatever it inherited; the kept
             // folder holds the stamp besides.
-            EXPECT_EQ(mode == default_mode ? 6u : 7u, report_file_count(report)) << what << "\n" << report;
+            EXPECT_EQ(is_cached(mode) ? 7u : 6u, report_file_count(report)) << what << "\n" << report;
             expect_nothing_left(run, what);
         }
     }
 }
 
 TEST(application_contract, a_start_from_the_application_runs_from_the_same_folder) {
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : every_mode) {
         mode_run run(mode);
         std::wstring nested_report = run.report_path + L".nested";
         process_options o = run.start();
@@ -277,7 +309,7 @@ TEST(application_contract, a_start_from_the_application_runs_from_the_same_folde
         std::vector<std::wstring> arguments = report_arguments(nested);
         ASSERT_EQ(2u, arguments.size()) << mode_name(mode);
         EXPECT_EQ(L"nested", arguments[1]) << mode_name(mode);
-        if (mode == default_mode) {
+        if (!is_cached(mode)) {
             // It joined the running parent: no second unpacking.
             EXPECT_EQ(report_value(outer, "OMBRIX_ONEFILE_PARENT"), report_value(nested, "OMBRIX_ONEFILE_PARENT"));
         } else {
@@ -288,7 +320,7 @@ TEST(application_contract, a_start_from_the_application_runs_from_the_same_folde
 }
 
 TEST(application_contract, the_applications_output_reaches_the_redirection) {
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : every_mode) {
         mode_run run(mode);
         process_options o = run.start();
         o.environment[L"TESTAPP_STDOUT"] = L"hello from the application";
@@ -319,7 +351,7 @@ TEST(application_contract, an_argument_as_long_as_the_childs_command_line_allows
         {32766, 5, 5, nullptr},
         {32767, fail_fast_code, 5, "would start the child; the launcher aborts before it asks"},
     };
-    for (launch_mode mode : both_modes) {
+    for (launch_mode mode : every_mode) {
         std::wstring full = quote_command_line({beside_tests(app_launcher(mode))});
         for (const row& c : rows) {
             mode_run run(mode);
@@ -329,7 +361,7 @@ TEST(application_contract, an_argument_as_long_as_the_childs_command_line_allows
             o.current_directory = test_program_directory();
             o.environment[L"TESTAPP_EXIT"] = L"5";
             process_result r = run_process(o);
-            DWORD expected = mode == default_mode ? c.in_default_mode : c.in_cached_mode;
+            DWORD expected = is_cached(mode) ? c.in_cached_mode : c.in_default_mode;
             std::string what = std::string(mode_name(mode)) + ", " + std::to_string(c.child_line_units);
             if (c.under_wine != nullptr && running_under_wine())
                 what += " (under Wine, which " + std::string(c.under_wine) + ")";
@@ -378,23 +410,22 @@ TEST(application_contract, failures_report_their_line_on_their_stream_with_exit_
         {cached_mode, L"name_collision_cached", false, report_open_failed, "[^']*\\\\DUP\\.TXT", false},
         {cached_mode, L"cache_app", true, report_open_failed,
          ".*\\\\not_a_folder\\\\ombrix_cache\\\\cache_app\\\\[0-9a-f]{16}\\.new-[^'\\\\]+\\\\testapp\\.dll", false},
+        {console_mode, L"console_app", true, report_open_failed,
+         ".*\\\\not_a_folder\\\\onefile_[^']*\\\\testapp\\.dll", false},
+        {console_cached_mode, L"console_cache_app", true, report_open_failed,
+         ".*\\\\not_a_folder\\\\ombrix_cache\\\\cache_app\\\\[0-9a-f]{16}\\.new-[^'\\\\]+\\\\testapp\\.dll", false},
     };
     for (const row& c : rows) {
         mode_run run(c.mode);
         process_options o = run.start(c.launcher);
-        if (c.unusable_temp) {
-            std::wstring blocker = run.temp + L"\\not_a_folder";
-            ASSERT_TRUE(write_file(blocker, "x"));
-            o.environment[L"TMP"] = blocker;
-            o.environment[L"TEMP"] = blocker;
-        }
-        for (int start = 0; start < (c.mode == cached_mode ? 2 : 1); ++start) {
+        if (c.unusable_temp) run.make_temp_unusable(&o);
+        for (int start = 0; start < (is_cached(c.mode) ? 2 : 1); ++start) {
             process_result r = run_process(o);
             std::string what = std::string(mode_name(c.mode)) + ", " + to_utf8(c.launcher) +
                                (c.unusable_temp ? " with a file as TEMP" : "") + ", start " + std::to_string(start);
             EXPECT_EQ(2u, r.exit_code) << what << "\n" << describe(r);
             EXPECT_TRUE(wrote_report(r, c.line, c.detail)) << what << "\n" << describe(r);
-            if (c.mode == default_mode) {
+            if (!is_cached(c.mode)) {
                 EXPECT_EQ(c.leaves_folder, !list_folder(run.temp, L"onefile_*").empty()) << what;
                 continue;
             }
@@ -407,12 +438,23 @@ TEST(application_contract, failures_report_their_line_on_their_stream_with_exit_
 }
 
 TEST(application_contract, without_standard_handles_a_failure_still_ends_with_exit_code_2) {
-    for (launch_mode mode : both_modes) {
-        mode_run run(mode);
-        process_options o = run.start(mode == default_mode ? L"no_run_code" : L"cache_cut");
+    struct row {
+        launch_mode mode;
+        const wchar_t* launcher;
+        bool unusable_temp;  // TMP and TEMP name a file: the launcher fails before the application
+    } const rows[] = {
+        {default_mode, L"no_run_code", false},
+        {cached_mode, L"cache_cut", false},
+        {console_mode, L"console_app", true},
+        {console_cached_mode, L"console_cache_app", true},
+    };
+    for (const row& c : rows) {
+        mode_run run(c.mode);
+        process_options o = run.start(c.launcher);
+        if (c.unusable_temp) run.make_temp_unusable(&o);
         o.no_standard_handles = true;
         process_result r = run_process(o);
-        EXPECT_EQ(2u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
-        EXPECT_EQ("", r.out + r.err) << mode_name(mode);
+        EXPECT_EQ(2u, r.exit_code) << mode_name(c.mode) << "\n" << describe(r);
+        EXPECT_EQ("", r.out + r.err) << mode_name(c.mode);
     }
 }

@@ -3,8 +3,8 @@
 # toolchain: in a fresh Debian chroot (from a cached base system) the
 # package installed without its recommendations carries its copyright file,
 # its manual page (man ombrix-pack, once man-db is there) and the
-# inspector, and packs a prebuilt module
-# with no mingw-w64 at all; then, installed with them (apt brings the cross
+# inspector, and packs a prebuilt module with no mingw-w64 at all, as a GUI
+# and as a console program; then, installed with them (apt brings the cross
 # toolchain), an outside project finds the install with find_package,
 # packs, and its executable runs under Wine.
 #
@@ -39,6 +39,7 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     ombrix-pe-inspect --help | grep -q "^usage: ombrix-pe-inspect"
     command -v x86_64-w64-mingw32-g++-posix >/dev/null && { echo "the package pulled in the toolchain"; exit 1; }
     ombrix-pack -o bare.exe prebuilt/app.dll
+    ombrix-pack --console -o bare-console.exe prebuilt/app.dll
     apt-get install -y -qq ./'"$(basename "$deb")"' >/dev/null
     apt-get install -y -qq --no-install-recommends wine64 ninja-build >/dev/null
     cmake -S outside -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=/usr/share/ombrix-onefile/mingw-w64-x86_64.cmake \

@@ -2,10 +2,11 @@
 # Installs the built host and Windows trees into a prefix, moves the prefix,
 # and uses it from an outside CMake project: a clean build packs only after
 # the plug-in it packs is built, an edit of a packed file repacks, and the
-# executable runs under Wine with the moved install's wine-run, as does one
-# packed with CACHE and EXTRACT_TO, which keeps its folder where it says,
-# and as its project's add_test(COMMAND <target>) runs it. The install
-# holds the manual page, which man shows, and the licences.
+# executable runs under Wine with the moved install's wine-run, as do one
+# packed with CACHE and EXTRACT_TO, which keeps its folder where it says, and
+# one packed with CONSOLE, a console program, and as its project's
+# add_test(COMMAND <target>) runs it. The install holds the manual page,
+# which man shows, and the licences.
 #
 #   install_test.sh HOST_BUILD WINDOWS_BUILD SCRATCH
 set -euo pipefail
@@ -70,6 +71,13 @@ for start in first warm; do
     grep -qx "message: first message" <<<"$out" && grep -qx "plugin: 42" <<<"$out" ||
         fail "$start cached start printed: $out"
 done
+# The console launcher, from the installed kit's console stub: a console
+# program (the image's subsystem field, 3), and the same run.
+pe_subsystem() { od -An -t u2 -j $(($(od -An -t u4 -j 60 -N 4 "$1") + 92)) -N 2 "$1" | tr -d ' '; }
+[ "$(pe_subsystem "$build/OutsideConsole.exe")" = 3 ] && [ "$(pe_subsystem "$build/Outside.exe")" = 2 ] ||
+    fail "subsystems: console $(pe_subsystem "$build/OutsideConsole.exe"), default $(pe_subsystem "$build/Outside.exe")"
+out=$(run OutsideConsole.exe)
+grep -qx "message: first message" <<<"$out" && grep -qx "plugin: 42" <<<"$out" || fail "the console exe printed: $out"
 kept=$(kept_folders)
 [[ "$(basename "$kept")" =~ ^[0-9a-f]{16}$ ]] && [ -f "$kept/message.txt" ] ||
     fail "the cached exe kept no folder of its payload below %TEMP%\\ombrix_outside_cache\\Outside: '$kept'"

@@ -38,11 +38,11 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from script_checks import FRAME_HEADER, check, failures  # noqa: E402
+from script_checks import FRAME_HEADER, check, outcome  # noqa: E402
 
 # Imports that Windows 7 (6.1) brought, with the DLL-directory update.
 WINDOWS_7_IMPORTS = {"AddDllDirectory", "K32GetModuleFileNameExW"}
-IMPORTS = {"KERNEL32.dll", "SHELL32.dll", "msvcrt.dll"}
+IMPORTS = {"KERNEL32.dll", "SHELL32.dll", "USER32.dll", "msvcrt.dll"}
 
 
 def fresh_dir(path):
@@ -645,9 +645,10 @@ def group_windows_packer(a):
     """The zip for Windows as users get it: unpacked, its ombrix-pack.exe,
     run under Wine with Windows paths and no --kit (it finds its kit beside
     itself), packs the test application (a folder, --add, --icon, texts,
-    --cache in a folder on a drive, hence --allow-shared-root) into the same
-    bytes as the Linux packer from the same inputs, also below a path longer
-    than 260 characters, and the executable runs;
+    --cache in a folder on a drive, hence --allow-shared-root, and once more
+    with --console) into the same bytes as the Linux packer from the same
+    inputs, also below a path longer than 260 characters, and the executable
+    runs;
     an output that is an input by another spelling is refused."""
     scratch = fresh_dir(a.scratch)
     with zipfile.ZipFile(a.win64_zip) as archive:
@@ -682,6 +683,17 @@ def group_windows_packer(a):
     made = run([a.pack] + options(lambda p: p) + ["-o", linux])
     if not check(made.returncode == 0, "the Linux packer failed: %s" % made.stderr.decode()):
         return
+    # The console launcher from the zip's kit: the same bytes too.
+    linux_console = os.path.join(scratch, "linux", "Tool.exe")
+    made = run([a.pack, "--console"] + options(lambda p: p) + ["-o", linux_console])
+    if not check(made.returncode == 0, "the Linux packer failed with --console: %s" % made.stderr.decode()):
+        return
+    windows_console = os.path.join(scratch, "windows", "Tool.exe")
+    os.makedirs(os.path.dirname(windows_console), exist_ok=True)
+    made = wine(a, packers[0], ["--console"] + options(windows_path) + ["-o", windows_path(windows_console)])
+    if check(made.returncode == 0, "ombrix-pack.exe --console failed: %s" % made.stderr.decode(errors="replace")):
+        check(open(windows_console, "rb").read() == open(linux_console, "rb").read(),
+              "ombrix-pack.exe --console wrote other bytes than the Linux packer")
     deep = os.path.join(scratch, "windows")
     while len(windows_path(deep)) <= 270:
         deep = os.path.join(deep, "a-folder-name-to-pass-the-old-limit-" + str(len(deep)))
@@ -721,11 +733,7 @@ def main():
               "same_image": group_same_image,
               "rebuild": group_rebuild, "windows_packer": group_windows_packer}
     groups[a.group](a)
-    if failures:
-        print("%d check(s) failed" % len(failures))
-        return 1
-    print("all checks passed")
-    return 0
+    return outcome()
 
 
 if __name__ == "__main__":

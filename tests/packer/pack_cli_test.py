@@ -675,6 +675,7 @@ def group_early():
         ("kit stub unreadable", True, unreadable("gui.stub"), [], True, ["gui.stub"]),
         ("kit stub that is a DLL", True, not_a_stub, [], False, ["gui.stub", "not a 64-bit Windows executable"]),
         ("kit stub with data after it", True, filled_stub, [], False, ["gui.stub", "data follows"]),
+        ("--console, the kit without its console stub", True, no_change, ["--console"], False, ["console.stub"]),
         ("dependency file in a missing folder", False, no_change, ["--depfile", "OUT.d/x.d"], False, ["x.d"]),
         # The application's own manifest, checked as Windows will read it.
         ("manifest missing", True, no_change, own_manifest, False, ["cannot read the manifest", "app.manifest"]),

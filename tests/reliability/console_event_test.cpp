@@ -1,8 +1,13 @@
-// The parent's console control handler, driven in this process: Wine does
-// not deliver GenerateConsoleCtrlEvent to another process (see
-// docs/reliability.md), so the handler runs on a thread of its own against
-// a real extraction folder and a real child process, as it would when the
-// system calls it.
+// The parent's console control handler and its end of the session, driven
+// in this process for both launcher kinds: Wine does not deliver
+// GenerateConsoleCtrlEvent to another process (see docs/reliability.md), so
+// the handler runs on a thread of its own against a real extraction folder
+// and a real child process, as it would when the system calls it. On
+// Windows the event reaches every process on the console, the child too;
+// here only the parent's handler is called, so each row states what the
+// parent decides, the child standing in for one that ignores the event.
+// The end of the session as the system delivers it, through the hidden
+// window, is tested under Wine end to end (tests/session).
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -15,6 +20,8 @@
 
 namespace {
 
+const char* kind_name(launcher_kind kind) { return kind == launcher_console ? "console" : "gui"; }
+
 // A parent's state halfway through its life: an extraction folder with
 // files in it, and (when child_ms is set) a child holding one of them open.
 struct parent_state {
@@ -24,13 +31,15 @@ struct parent_state {
 
     // held: the file the child holds open, in the folder by default. With
     // as_member the child holds it as a member of the run holds its mark.
-    parent_state(DWORD child_ms, DWORD child_code, const std::wstring& held = L"", bool as_member = false) {
+    parent_state(launcher_kind kind, DWORD child_ms, DWORD child_code, const std::wstring& held = L"",
+                 bool as_member = false) {
         CreateDirectoryW(folder.c_str(), nullptr);
         CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
         write_file(folder + L"\\app.dll", "not really");
         write_file(folder + L"\\data\\held.txt", "held by the child");
-        watch_console_events(folder.c_str());
+        watch_console_events(folder.c_str(), kind);
         child_process_handle = nullptr;
+        child_started = false;
         if (child_ms == 0) return;
         const std::wstring held_file = held.empty() ? folder + L"\\data\\held.txt" : held;
         std::vector<std::wstring> arguments = {beside_tests(L"sleeper"), std::to_wstring(child_ms),
@@ -43,6 +52,7 @@ struct parent_state {
             return;
         CloseHandle(child.hThread);
         child_process_handle = child.hProcess;
+        child_started = true;
         // The child has the file open before any event comes (bounded: a
         // child that never opens it shows up as a failed assertion later).
         for (int i = 0; i < 500 && GetFileAttributesW((held_file + L".open").c_str()) == INVALID_FILE_ATTRIBUTES; ++i)
@@ -54,6 +64,7 @@ struct parent_state {
             CloseHandle(child.hProcess);
         }
         child_process_handle = nullptr;
+        child_started = false;
         remove_tree(temp);
     }
     bool folder_exists() const { return GetFileAttributesW(folder.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -80,7 +91,7 @@ DWORD WINAPI call_handler(void* argument) {
 // Run in a process of its own (ctest does): once the handler has cleaned up,
 // the extraction work is closed for good and entering it never returns.
 TEST(console_event_while_unpacking, waits_for_the_file_being_written_then_cleans_up) {
-    parent_state state(1500, 3);
+    parent_state state(launcher_gui, 1500, 3);
     ASSERT_NE(nullptr, child_process_handle);
     enter_extraction_work();  // a file being written
     handler_call call = {CTRL_C_EVENT};
@@ -97,40 +108,81 @@ TEST(console_event_while_unpacking, waits_for_the_file_being_written_then_cleans
     EXPECT_TRUE(list_folder(state.temp).empty());
 }
 
-TEST(console_event, every_ending_event_ends_the_child_and_removes_the_folder) {
+// What the parent decides, per launcher kind and event: whether it goes on
+// (the handler returns true, the child and the folder stay), or ends the
+// child after its grace and removes the folder (false: the platform's
+// default handling ends the parent). A child that outlives the grace is
+// ended with the console interrupt's code, never 0, which would pass for
+// success.
+TEST(console_event, each_kind_decides_per_event) {
+    const DWORD forever = 600000;
     struct row {
+        launcher_kind kind;
         unsigned long event;
-        DWORD child_ms;
-        // The child's own code, or the console interrupt's when the handler
-        // ends it: never 0, which would pass for success.
-        DWORD expected_code;
-    } rows[] = {
-        {CTRL_BREAK_EVENT, 300, 11},
-        {CTRL_CLOSE_EVENT, 300, 12},
-        {CTRL_LOGOFF_EVENT, 300, 13},
-        {CTRL_SHUTDOWN_EVENT, 300, 14},
-        {CTRL_C_EVENT, 600000, STATUS_CONTROL_C_EXIT},  // outlives the 5 s grace
-        {CTRL_C_EVENT, 0, 0},                           // no child yet: still unpacking
+        DWORD child_ms;  // 0: no child yet, the parent still unpacks
+        DWORD child_code;
+        bool goes_on;
+        DWORD expected_code;   // the child's, when the parent does not go on
+        DWORD grace_ms;        // when the child outlives it: how long the parent waits first
+    } const rows[] = {
+        // The GUI launcher ends the run on every ending event, 5 s of grace.
+        {launcher_gui, CTRL_BREAK_EVENT, 300, 11, false, 11, 0},
+        {launcher_gui, CTRL_CLOSE_EVENT, 300, 12, false, 12, 0},
+        {launcher_gui, CTRL_LOGOFF_EVENT, 300, 13, false, 13, 0},
+        {launcher_gui, CTRL_SHUTDOWN_EVENT, 300, 14, false, 14, 0},
+        {launcher_gui, CTRL_C_EVENT, forever, 1, false, STATUS_CONTROL_C_EXIT, 5000},
+        {launcher_gui, CTRL_C_EVENT, 0, 0, false, 0, 0},
+        // The console launcher leaves interrupt and break to its running
+        // child: on Windows the child gets them too and decides (its default
+        // handling ends it, and the parent then ends with its code).
+        {launcher_console, CTRL_C_EVENT, forever, 1, true, 0, 0},
+        {launcher_console, CTRL_BREAK_EVENT, forever, 1, true, 0, 0},
+        // Before the child exists an interrupt cancels the unpacking.
+        {launcher_console, CTRL_C_EVENT, 0, 0, false, 0, 0},
+        {launcher_console, CTRL_BREAK_EVENT, 0, 0, false, 0, 0},
+        // Closing, log-off, shutdown: the child (which on Windows gets the
+        // same event) has 2 s, inside the 5 s the system allows.
+        {launcher_console, CTRL_CLOSE_EVENT, 300, 21, false, 21, 0},
+        {launcher_console, CTRL_CLOSE_EVENT, forever, 1, false, STATUS_CONTROL_C_EXIT, 2000},
+        {launcher_console, CTRL_LOGOFF_EVENT, forever, 1, false, STATUS_CONTROL_C_EXIT, 2000},
+        {launcher_console, CTRL_SHUTDOWN_EVENT, 300, 24, false, 24, 0},
     };
     for (const row& c : rows) {
-        parent_state state(c.child_ms, c.expected_code);
+        std::string what = std::string(kind_name(c.kind)) + ", event " + std::to_string(c.event) +
+                           (c.child_ms == 0 ? ", no child yet" : "");
+        parent_state state(c.kind, c.child_ms, c.child_code);
         handler_call call = {c.event};
+        ULONGLONG start = GetTickCount64();
         call_handler(&call);
-        EXPECT_EQ(FALSE, call.returned) << "event " << c.event;
-        if (c.child_ms != 0) EXPECT_EQ(c.expected_code, state.child_exit_code()) << "event " << c.event;
-        EXPECT_FALSE(state.folder_exists()) << "event " << c.event;
-        EXPECT_TRUE(list_folder(state.temp).empty()) << "event " << c.event;
+        ULONGLONG took = GetTickCount64() - start;
+        EXPECT_EQ(c.goes_on ? TRUE : FALSE, call.returned) << what;
+        EXPECT_EQ(!c.goes_on, !state.folder_exists()) << what;
+        if (c.child_ms == 0) continue;
+        if (c.goes_on) {
+            EXPECT_EQ(STILL_ACTIVE, state.child_exit_code()) << what;
+            continue;
+        }
+        EXPECT_EQ(c.expected_code, state.child_exit_code()) << what;
+        EXPECT_TRUE(list_folder(state.temp).empty()) << what;
+        // The grace, not a wait of the other kind's length: generous bounds
+        // for a loaded machine, far apart from each other.
+        if (c.grace_ms != 0) {
+            EXPECT_GE(took, c.grace_ms - 100) << what;
+            EXPECT_LT(took, c.grace_ms + 2500) << what;
+        }
     }
 }
 
 TEST(console_event, other_events_change_nothing) {
-    parent_state state(600000, 1);
-    for (unsigned long event : {3ul, 4ul, 7ul, 0xFFFFul}) {
-        handler_call call = {event};
-        call_handler(&call);
-        EXPECT_EQ(FALSE, call.returned) << "event " << event;
-        EXPECT_TRUE(state.folder_exists()) << "event " << event;
-        EXPECT_EQ(STILL_ACTIVE, state.child_exit_code()) << "event " << event;
+    for (launcher_kind kind : {launcher_gui, launcher_console}) {
+        parent_state state(kind, 600000, 1);
+        for (unsigned long event : {3ul, 4ul, 7ul, 0xFFFFul}) {
+            handler_call call = {event};
+            call_handler(&call);
+            EXPECT_EQ(FALSE, call.returned) << kind_name(kind) << ", event " << event;
+            EXPECT_TRUE(state.folder_exists()) << kind_name(kind) << ", event " << event;
+            EXPECT_EQ(STILL_ACTIVE, state.child_exit_code()) << kind_name(kind) << ", event " << event;
+        }
     }
 }
 
@@ -141,15 +193,26 @@ TEST(console_event, other_events_change_nothing) {
 // process of its own (a death test), as the main thread's step ends it; a
 // hang shows as the ctest timeout.
 TEST(console_event, main_thread_ends_the_process_once_the_handler_has_cleaned_up) {
-    for (unsigned long event : {CTRL_C_EVENT, CTRL_LOGOFF_EVENT, CTRL_SHUTDOWN_EVENT}) {
+    struct row {
+        launcher_kind kind;
+        unsigned long event;
+    } const rows[] = {
+        {launcher_gui, CTRL_C_EVENT},
+        {launcher_gui, CTRL_LOGOFF_EVENT},
+        {launcher_gui, CTRL_SHUTDOWN_EVENT},
+        {launcher_console, CTRL_CLOSE_EVENT},
+        {launcher_console, CTRL_SHUTDOWN_EVENT},
+    };
+    for (const row& c : rows) {
         EXPECT_EXIT(
             {
-                handler_call call = {event};
+                watch_console_events(L"C:\\ombrix-no-such-run", c.kind);
+                handler_call call = {c.event};
                 call_handler(&call);
                 enter_extraction_work();
             },
             ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
-            << "event " << event;
+            << kind_name(c.kind) << ", event " << c.event;
     }
 }
 
@@ -161,14 +224,14 @@ TEST(console_event, main_thread_ends_the_process_once_the_handler_has_cleaned_up
 // child itself 300 ms after the grace. Run in a process of its own (ctest
 // does): the run's mark is this process's from then on.
 TEST(console_event_termination, the_run_is_claimed_once_the_terminated_child_has_ended) {
-    parent_state state(0, 0);
+    parent_state state(launcher_gui, 0, 0);
     ASSERT_TRUE(mark_run(state.folder.c_str()));
-    parent_state holder(600000, 1, state.folder + L".mark", true);
+    parent_state holder(launcher_gui, 600000, 1, state.folder + L".mark", true);
     ASSERT_NE(nullptr, holder.child.hProcess);
     HANDLE waiting_only = nullptr;
     ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), holder.child.hProcess, GetCurrentProcess(), &waiting_only,
                                 SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0));
-    watch_console_events(state.folder.c_str());
+    watch_console_events(state.folder.c_str(), launcher_gui);
     child_process_handle = waiting_only;
     const ULONGLONG called = GetTickCount64();
     std::thread system_ends_it([&] {

@@ -6,6 +6,7 @@ const char kit_default_icon_file[] = "ombrix.ico";
 const char* launcher_kind_name(launcher_kind kind) {
     switch (kind) {
         case launcher_gui: return "gui";
+        case launcher_console: return "console";
     }
     return "gui";
 }

@@ -6,7 +6,7 @@
 
 // The launcher kinds the kit has a stub of. A kind's stub is
 // "<name>.stub", linked with the recipe's "<name>-link-flag" settings.
-enum launcher_kind { launcher_gui };
+enum launcher_kind { launcher_gui, launcher_console };
 
 const char* launcher_kind_name(launcher_kind kind);
 std::string stub_file_name(launcher_kind kind);

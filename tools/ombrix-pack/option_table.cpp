@@ -103,6 +103,11 @@ bool set_extract_to(const char* value, pack_options* o) { return set_text(value,
 bool set_cache(const char*, pack_options* o) { return o->exe.cache = true; }
 bool set_allow_shared_root(const char*, pack_options* o) { return o->exe.allow_shared_root = true; }
 
+bool set_console(const char*, pack_options* o) {
+    o->exe.kind = launcher_console;
+    return true;
+}
+
 const option_row rows[] = {
     {'o', "output", "PATH", scope_any, action_set, "OUTPUT",
      "file to write (required); written whole or not at all,\n"
@@ -177,11 +182,17 @@ const option_row rows[] = {
      "unpack once into a folder kept for later starts, named\n"
      "by the payload's content below the template's folder",
      set_cache},
+    {0, "console", nullptr, scope_exe, action_set, "CONSOLE",
+     "a console program: a shell waits for it and the\n"
+     "application shares its console (default: a GUI one,\n"
+     "for a windowed application)",
+     set_console},
     {0, "kit", "DIR", scope_exe, action_set, nullptr,
-     "folder holding the launcher's stub images (gui.stub),\n"
-     "launcher.manifest and ombrix.ico (default:\n"
-     "../share/ombrix-onefile/kit beside this program's\n"
-     "folder, where an install and the build tree put it)",
+     "folder holding the launcher's stub images (gui.stub,\n"
+     "console.stub), launcher.manifest and ombrix.ico\n"
+     "(default: ../share/ombrix-onefile/kit beside this\n"
+     "program's folder, where an install and the build tree\n"
+     "put it)",
      set_kit},
     {0, "version", nullptr, scope_any, action_version, nullptr, "show the tool's version and exit", nullptr},
     {'h', "help", nullptr, scope_any, action_help, nullptr, "show this text and exit", nullptr},
@@ -227,8 +238,9 @@ const char* const usage_forms[] = {
 const char usage_description[] =
     "Packs MODULE.dll (a 64-bit Windows DLL exporting run_code) and every file\n"
     "below each DIRECTORY (merged at the archive root) into one compressed\n"
-    "payload, and writes it into the kit's launcher image: a finished GUI\n"
-    "executable with version record, icon and manifest, ready to be signed.\n";
+    "payload, and writes it into the kit's launcher image: a finished GUI (or,\n"
+    "with --console, console) executable with version record, icon and\n"
+    "manifest, ready to be signed.\n";
 
 const char usage_notes[] =
     "Texts are UTF-8 without control characters. No compiler or linker runs:\n"
