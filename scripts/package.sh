@@ -9,6 +9,8 @@ source "$(dirname "$0")/configure.sh"
 
 configure_host
 build_host_tools
+# What the package holds besides the packer, as scripts/install.sh builds it.
+cmake --build build/host -j "$jobs" --target ombrix-pe-inspect ombrix_pack_man_page
 configure_windows
 cmake --build build/windows -j "$jobs" --target ombrix_kit ombrix_win64_zip
 (cd build/host && cpack --config CPackConfig.cmake -B "$root/build" >/dev/null)
