@@ -40,6 +40,9 @@ chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/u
     command -v x86_64-w64-mingw32-g++-posix >/dev/null && { echo "the package pulled in the toolchain"; exit 1; }
     ombrix-pack -o bare.exe prebuilt/app.dll
     ombrix-pack --console -o bare-console.exe prebuilt/app.dll
+    # Installed again with its recommendations: apt weighs them only for a
+    # package it installs, not for one already there at that version.
+    apt-get remove -y -qq ombrix-onefile >/dev/null
     apt-get install -y -qq ./'"$(basename "$deb")"' >/dev/null
     apt-get install -y -qq --no-install-recommends wine64 ninja-build >/dev/null
     cmake -S outside -B build -G Ninja -DCMAKE_TOOLCHAIN_FILE=/usr/share/ombrix-onefile/mingw-w64-x86_64.cmake \
