@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "ombrix-pack/host_files.h"
 #include "ombrix-pack/interrupt_cleanup.h"
 #include "ombrix-pack/output_file.h"
 #include "ombrix-pack/windows_text.h"
@@ -47,21 +48,16 @@ int run_child(const std::string& mode, const std::string& folder) {
     return 5;
 }
 
-std::vector<std::wstring> names_in(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileW((folder + L"\\*").c_str(), &found);
-    if (search == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (wcscmp(found.cFileName, L".") != 0 && wcscmp(found.cFileName, L"..") != 0) names.push_back(found.cFileName);
-    } while (FindNextFileW(search, &found));
-    FindClose(search);
+// Through the packer's own folder listing, the layer under test.
+std::vector<std::string> names_in(const std::wstring& folder) {
+    std::vector<std::string> names;
+    list_folder(utf8_of(folder), &names);
     return names;
 }
 
 struct interruption {
     DWORD exit_code;
-    std::vector<std::wstring> left;
+    std::vector<std::string> left;
 };
 
 interruption interrupt_child(const wchar_t* mode) {
@@ -69,7 +65,7 @@ interruption interrupt_child(const wchar_t* mode) {
     GetModuleFileNameW(nullptr, self, MAX_PATH);
     std::wstring folder = std::wstring(self) + L".scratch";
     CreateDirectoryW(folder.c_str(), nullptr);
-    for (const std::wstring& name : names_in(folder)) DeleteFileW((folder + L"\\" + name).c_str());
+    for (const std::string& name : names_in(folder)) DeleteFileW((folder + L"\\" + utf16_of(name)).c_str());
     std::wstring command = L"\"" + std::wstring(self) + L"\" " + mode + L" \"" + folder + L"\"";
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
@@ -88,13 +84,13 @@ interruption interrupt_child(const wchar_t* mode) {
 TEST(packer_interrupt, removes_a_half_written_output_and_ends_as_ctrl_c_does) {
     const interruption got = interrupt_child(L"--writing");
     EXPECT_EQ(got.exit_code, control_c_exit);
-    EXPECT_TRUE(got.left.empty()) << utf8_of(got.left.empty() ? L"" : got.left[0]);
+    EXPECT_TRUE(got.left.empty()) << (got.left.empty() ? "" : got.left[0]);
 }
 
 TEST(packer_interrupt, lets_an_output_being_committed_finish) {
     const interruption got = interrupt_child(L"--committing");
     EXPECT_EQ(got.exit_code, control_c_exit);
-    EXPECT_EQ(got.left, std::vector<std::wstring>{L"app.exe"});
+    EXPECT_EQ(got.left, std::vector<std::string>{"app.exe"});
 }
 
 }  // namespace
