@@ -11,6 +11,21 @@
 static const DWORD report_language = 0x0409;
 static const char unknown_error_text[] = "Unknown error";
 
+#ifdef OMBRIX_SPLASH
+static void (*volatile before_reports)();
+
+void run_before_reports(void (*step)()) { before_reports = step; }
+#endif
+
+// The row of which, once the step before reports has run.
+static const report_row& begin_report(report which) {
+#ifdef OMBRIX_SPLASH
+    void (*step)() = before_reports;
+    if (step != nullptr) step();
+#endif
+    return report_row_of(which);
+}
+
 static FILE* stream_of(const report_row& row) {
     return row.stream == report_to_stdout ? stdout : stderr;
 }
@@ -24,14 +39,14 @@ static FILE* stream_of(const report_row& row) {
 }
 
 void fail_with_message(report which) {
-    const report_row& row = report_row_of(which);
+    const report_row& row = begin_report(which);
     fputs(row.text, stream_of(row));
     fputs("\n", stream_of(row));
     end_after(row);
 }
 
 void fail_with_system_error(report which, unsigned long code) {
-    const report_row& row = report_row_of(which);
+    const report_row& row = begin_report(which);
     char* text = nullptr;
     DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                                  FORMAT_MESSAGE_FROM_SYSTEM,
@@ -65,7 +80,7 @@ static void write_narrow(FILE* stream, const unit16* text) {
 }
 
 [[noreturn]] static void fail_quoting(report which, const unit16* quoted) {
-    const report_row& row = report_row_of(which);
+    const report_row& row = begin_report(which);
     FILE* stream = stream_of(row);
     fputs(row.text, stream);
     write_narrow(stream, quoted);

@@ -6,6 +6,15 @@
 #include "base/reports.h"
 #include "base/text16.h"
 
+#ifdef OMBRIX_SPLASH
+// The splash launcher's build of this file only (resources/launcher.link):
+// a step every report below runs before it writes anything, from whichever
+// thread reports; the picture closes by it (process/splash_window.h), so
+// that nothing covers or outlives a failure. Null (the default): none. The
+// step must not report.
+void run_before_reports(void (*step)());
+#endif
+
 // Writes the report's line and a newline to its stream and ends the
 // process; for a report of detail_none.
 [[noreturn]] void fail_with_message(report which);

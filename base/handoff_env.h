@@ -9,6 +9,7 @@
 #define OMBRIX_ONEFILE_START "OMBRIX_ONEFILE_START"
 #define OMBRIX_ONEFILE_DIRECTORY "OMBRIX_ONEFILE_DIRECTORY"
 #define OMBRIX_ORIGINAL_ARGV0 "OMBRIX_ORIGINAL_ARGV0"
+#define OMBRIX_ONEFILE_SPLASH "OMBRIX_ONEFILE_SPLASH"
 
 // A heap copy of the variable's value, kept by the caller for good; null
 // when the variable is absent, empty, longer than 32767 units, or the copy

@@ -153,6 +153,30 @@ def writers_section(start, f, decode, write, reps):
               "in-process and at other moments of the run than the launchers' starts; on a loaded machine the "
               "comparison with the one-writer launcher, started in the same rounds, is the steadier figure.\n")
     return md
+def splash_section(splash):
+    """The splash picture's cost against T_extract, both from one run of
+    splash_bench, and its time to first paint."""
+    def f(k):
+        if k not in splash:
+            sys.exit(f"report.py: error: no {k}= in the splash results (rerun scripts/bench.sh)")
+        return float(splash[k])
+    plain, pictured, paint = f("splash_plain_extract_ms"), f("splash_extract_ms"), f("first_paint_ms")
+    return [
+        "## The splash picture under Wine\n",
+        "`bench/windows/splash_bench.cpp`, one run, on a virtual display (Xvfb, 1280x1024) that Wine's "
+        "server of this step alone draws on. Each repetition starts the default-mode launcher above, "
+        "the same payload packed with `--splash examples/hello/splash.png` (480x270), and that one "
+        "again while a thread of the driver looks for the picture's window every millisecond; every "
+        "start waits 300 ms first. Times run from just before `CreateProcessW`; medians of "
+        f"{splash['splash_repetitions']}.\n",
+        "| start | ms | ratio | goal |",
+        "| --- | ---: | ---: | ---: |",
+        f"| without a picture, to run_code (T_extract) | {plain:.0f} | | |",
+        f"| with the picture, to run_code | {pictured:.0f} | **{(pictured - plain) / plain:+.3f}** of "
+        f"T_extract | at most +0.02 |",
+        f"| with the picture, to its first paint (visible) | {paint:.0f} | | within 100 ms of the start |",
+        "",
+    ]
 
 
 def main():
@@ -167,6 +191,7 @@ def main():
     # The packer's benchmark packs the corpus many times at level 19: on a
     # loaded machine it may be left out of a run, and its section with it.
     packer = bench_values(r / "packer.txt") if (r / "packer.txt").exists() else None
+    splash = bench_values(r / "splash_wine.txt")
     def f(d, k):
         if k not in d:
             sys.exit(f"report.py: error: no {k}= in the results under {results} (rerun scripts/bench.sh)")
@@ -325,6 +350,7 @@ def main():
               f"run_code | {update:.0f} | **{update / first:.2f}** of the first start | about 1: the old folder "
               f"goes off the start's path |")
     md.append("")
+    md.extend(splash_section(splash))
     findings = Path(__file__).with_name("findings.md")
     if findings.exists():
         md.append(fill_findings(findings.read_text(), start).rstrip() + "\n")

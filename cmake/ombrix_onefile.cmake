@@ -14,8 +14,8 @@
 #       [OUTPUT <name.exe>]                default: <target>.exe in the
 #                                          current binary folder
 #       [COMPANY <text>] [PRODUCT <text>] [VERSION <A.B.C.D>]
-#       [INTERNAL_NAME <text>] [ICON <file.ico>] [MANIFEST <file>] [LEVEL <1..22>] [STRICT]
-#       [EXTRACT_TO <template>] [CACHE] [ALLOW_SHARED_ROOT] [CONSOLE])
+#       [INTERNAL_NAME <text>] [ICON <file.ico>] [MANIFEST <file>] [SPLASH <file.png>]
+#       [LEVEL <1..22>] [STRICT] [EXTRACT_TO <template>] [CACHE] [ALLOW_SHARED_ROOT] [CONSOLE])
 #
 # adds <target>_pack, built by default, that runs `ombrix-pack -o`, and
 # <target>, the executable it writes as an executable target: so
@@ -26,7 +26,8 @@
 # own manifest in place of the launcher's (--manifest); STRICT makes a DLL imported
 # from nowhere an error (--strict); EXTRACT_TO and CACHE choose where and
 # how the launcher unpacks (--extract-to, --cache); CONSOLE makes a console
-# program of it (--console). The packer writes a dependency file of
+# program of it (--console); SPLASH is the picture shown while a windowed
+# one unpacks (--splash). The packer writes a dependency file of
 # every file and folder it read (--depfile), so the build tool packs again
 # when the module, any packed file, a folder's list of files, the icon, the
 # kit or the packer changes, with Ninja and with Makefiles alike. It needs
@@ -53,6 +54,8 @@ function(ombrix_link_stub output kind entry)
     ombrix_link_recipe(compiler compiler)
     ombrix_link_recipe(script linker-script)
     ombrix_link_recipe(libraries library)
+    ombrix_link_recipe(kind_libraries ${kind}-library)
+    list(PREPEND libraries ${kind_libraries})
     list(TRANSFORM libraries PREPEND -l)
     ombrix_kind_link_flags(flags ${kind})
     get_filename_component(dir ${output} DIRECTORY)
@@ -64,12 +67,15 @@ function(ombrix_link_stub output kind entry)
         DEPENDS ${entry} $<TARGET_OBJECTS:${entry}> ${ARGN} ombrix_stub_data $<TARGET_OBJECTS:ombrix_stub_data>
                 ombrix_launcher zstd_decoder ${OMBRIX_LINK_RECIPE} ${resources}/${script}
         COMMENT "Linking the ${kind} stub image ${output}"
-        VERBATIM)
+        VERBATIM COMMAND_EXPAND_LISTS)
 endfunction()
 
 # ombrix_assemble_kit(<target> <dir> <entry-object-library> [ALL])
 # Links into <dir> the stub image <kind>.stub of every launcher kind the
-# recipe names, each around the entry <entry-object-library>, and copies
+# recipe names, each around the entry <entry-object-library> (made by
+# ombrix_launcher_entry), or, for a kind with definitions of its own,
+# around the same entry compiled with them too, with the kind's own builds
+# of launcher sources, and copies
 # the manifest and the default icon beside them. The target's
 # OMBRIX_KIT_DIR property is <dir>; <dir>/kit.stamp changes whenever a file
 # of the kit does.
@@ -78,7 +84,15 @@ function(ombrix_assemble_kit target dir entry)
     ombrix_link_recipe(kinds kind)
     set(stubs "")
     foreach(kind IN LISTS kinds)
-        ombrix_link_stub(${dir}/${kind}.stub ${kind} ${entry})
+        ombrix_link_recipe(kind_definitions ${kind}-define)
+        ombrix_link_recipe(kind_sources ${kind}-source)
+        set(kind_entry ${entry})
+        if(kind_definitions)
+            set(kind_entry ${entry}_${kind})
+            get_target_property(entry_definitions ${entry} OMBRIX_ENTRY_DEFINITIONS)
+            ombrix_launcher_entry(${kind_entry} ${entry_definitions} ${kind_definitions} SOURCES ${kind_sources})
+        endif()
+        ombrix_link_stub(${dir}/${kind}.stub ${kind} ${kind_entry})
         list(APPEND stubs ${dir}/${kind}.stub)
     endforeach()
     set(kit_files launcher.manifest ombrix.ico)
@@ -103,7 +117,7 @@ endif()
 
 function(ombrix_add_onefile target)
     set(flag_keywords "STRICT;CACHE;ALLOW_SHARED_ROOT;CONSOLE")
-    cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;MANIFEST;LEVEL;EXTRACT_TO"
+    cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;MANIFEST;SPLASH;LEVEL;EXTRACT_TO"
                           "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "ombrix_add_onefile(${target}): unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
@@ -138,9 +152,9 @@ function(ombrix_add_onefile target)
     set(depfile ${CMAKE_CURRENT_BINARY_DIR}/${target}.onefile.d)
     set(options --kit ${OMBRIX_KIT_DIR} --depfile ${depfile})
     # Keywords that are one packer option each, KEYWORD:option; a flag
-    # keyword gives the option alone, ICON and MANIFEST an absolute path.
+    # keyword gives the option alone, ICON, MANIFEST and SPLASH an absolute path.
     foreach(pair COMPANY:--company PRODUCT:--product VERSION:--app-version INTERNAL_NAME:--internal-name LEVEL:--level
-                 EXTRACT_TO:--extract-to ICON:--icon MANIFEST:--manifest STRICT:--strict CACHE:--cache
+                 EXTRACT_TO:--extract-to ICON:--icon MANIFEST:--manifest SPLASH:--splash STRICT:--strict CACHE:--cache
                  ALLOW_SHARED_ROOT:--allow-shared-root CONSOLE:--console)
         string(REPLACE ":" ";" pair "${pair}")
         list(GET pair 0 key)
@@ -151,7 +165,7 @@ function(ombrix_add_onefile target)
             endif()
         elseif(DEFINED arg_${key})
             set(value "${arg_${key}}")
-            if(key STREQUAL "ICON" OR key STREQUAL "MANIFEST")
+            if(key STREQUAL "ICON" OR key STREQUAL "MANIFEST" OR key STREQUAL "SPLASH")
                 get_filename_component(value "${value}" ABSOLUTE)
             endif()
             list(APPEND options ${flag} "${value}")

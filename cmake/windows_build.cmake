@@ -64,15 +64,22 @@ target_compile_definitions(ombrix_launcher PUBLIC ${launcher_definitions})
 target_compile_options(ombrix_launcher PRIVATE ${launcher_compile_options})
 target_link_libraries(ombrix_launcher PUBLIC zstd_decoder shell32 user32 kernel32)
 
-# ombrix_launcher_entry(<target> [<definition>...])
-# The entry, one object, for stub images only (through a kit), compiled
-# as the launcher is, with the extra definitions for a benchmark variant.
+# ombrix_launcher_entry(<target> [<definition>...] [SOURCES <file>...])
+# The entry, for stub images only (through a kit), compiled as the launcher
+# is, with the extra definitions for a benchmark variant or a launcher
+# kind; its OMBRIX_ENTRY_DEFINITIONS property keeps them for the kinds'
+# own. SOURCES are launcher sources (relative to the project) compiled again
+# with the definitions beside it: linked before the launcher's library,
+# their objects stand in for the library's.
 function(ombrix_launcher_entry target)
-    add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/launcher/main.cpp)
+    cmake_parse_arguments(arg "" "" "SOURCES" ${ARGN})
+    list(TRANSFORM arg_SOURCES PREPEND ${PROJECT_SOURCE_DIR}/)
+    add_library(${target} OBJECT ${PROJECT_SOURCE_DIR}/launcher/main.cpp ${arg_SOURCES})
     target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
-    target_compile_definitions(${target} PRIVATE ${launcher_definitions} ${ARGN})
+    target_compile_definitions(${target} PRIVATE ${launcher_definitions} ${arg_UNPARSED_ARGUMENTS})
     target_compile_options(${target} PRIVATE ${launcher_compile_options})
     target_link_libraries(${target} PRIVATE zstd_decoder)
+    set_target_properties(${target} PROPERTIES OMBRIX_ENTRY_DEFINITIONS "${arg_UNPARSED_ARGUMENTS}")
 endfunction()
 ombrix_launcher_entry(ombrix_launcher_main)
 
@@ -99,7 +106,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/windows_packer.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/win64_zip.cmake)
 
 add_subdirectory(tests/windows)
-foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/console tests/session tests/packaging tests/install
+foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/console tests/session tests/splash tests/packaging tests/install
                  bench/windows examples)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
         add_subdirectory(${optional})

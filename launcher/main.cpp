@@ -4,7 +4,9 @@
 // child loads the application module from that folder and ends with what
 // its run_code returns. An image packed with --cache runs as one process
 // instead (launcher/cached_run.h). This object is linked into launcher
-// images only, never into the launcher's library.
+// images only, never into the launcher's library; compiled with
+// OMBRIX_SPLASH, it is the splash launcher's entry, which shows the image's
+// picture while a start unpacks (process/splash_window.h).
 #include <windows.h>
 
 #include "folders/run_folder.h"
@@ -19,6 +21,14 @@
 #include "process/child_process.h"
 #include "process/launcher_kind.h"
 #include "process/session_end_window.h"
+
+#ifdef OMBRIX_SPLASH
+#include "process/splash_window.h"
+#else
+// The other launchers carry none of the picture's code.
+static void show_splash_when_unpacking() {}
+static void close_parent_splash_before_reports() {}
+#endif
 
 // Arguments reach the application exactly as typed: no wildcard expansion
 // by the runtime's start-up.
@@ -39,6 +49,7 @@ static int run_parent(const unit16* directory) {
 
 // The first entry is the application module.
 static int run_child(const unit16* directory) {
+    close_parent_splash_before_reports();
     unit16 module_name[entry_name_capacity];
     open_payload();
     read_first_entry_name(module_name);
@@ -58,13 +69,17 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
 #ifdef OMBRIX_BENCH_WRITER_THREADS
     set_writer_threads(OMBRIX_BENCH_WRITER_THREADS);
 #endif
-    if (extraction_cached) return run_cached();
+    if (extraction_cached) {
+        show_splash_when_unpacking();
+        return run_cached();
+    }
     unit16 directory[path_capacity];
     if (detect_role() == role_child) {
         folder_from_template(directory, extraction_template);
         if (keeps_child_role(directory)) return run_child(directory);
     }
     reset_handoff_variables();
+    show_splash_when_unpacking();
     folder_from_template(directory, extraction_template);
     return run_parent(directory);
 }

@@ -20,6 +20,21 @@ void set_writer_threads(int count) {
     writer_threads = count < 0 ? 0 : count > max_writer_threads ? max_writer_threads : count;
 }
 
+#ifdef OMBRIX_SPLASH
+static unsigned long long bytes_unpacked;
+static void (*before_unpacking)();
+
+void run_before_unpacking(void (*step)()) { before_unpacking = step; }
+
+unsigned long long unpacked_bytes() { return __atomic_load_n(&bytes_unpacked, __ATOMIC_RELAXED); }
+
+// Relaxed: the count is only read for a picture, and writers add to it on
+// several threads.
+static void count_unpacked(DWORD written) { __atomic_fetch_add(&bytes_unpacked, written, __ATOMIC_RELAXED); }
+#else
+static void count_unpacked(DWORD) {}
+#endif
+
 // --- one file, whichever thread writes it -----------------------------------
 
 // Needs target_path joined and the extraction lock held, and no later
@@ -53,6 +68,7 @@ static bool write_contents(HANDLE file, const unsigned char* bytes, size_t n, wr
         }
         bytes += written;
         left -= written;
+        count_unpacked(written);
     }
     return true;
 }
@@ -223,6 +239,9 @@ static void finish_writers(extraction* x, HANDLE* writers, int count) {
 static extraction current;
 
 void unpack_payload(const unit16* directory, const fill_steps* steps) {
+#ifdef OMBRIX_SPLASH
+    if (before_unpacking != nullptr) before_unpacking();
+#endif
     open_payload();
     extraction* x = &current;
     x->directory = directory;

@@ -49,6 +49,18 @@ enum {
 // max_writer_threads (clamped): for the benchmarks, which measure the
 // choice; the launcher keeps the default.
 void set_writer_threads(int count);
+#ifdef OMBRIX_SPLASH
+// The splash launcher's build of this file only (resources/launcher.link).
+// A step unpack_payload runs first, every time it starts, on the thread
+// that unpacks: the picture opens by it, so that it shows only when a start
+// unpacks. Null (the default): none.
+void run_before_unpacking(void (*step)());
+
+// Bytes of file contents unpack_payload has written in this process so far,
+// for the picture's progress bar on another thread: it grows up to
+// payload_content_bytes per unpacking.
+unsigned long long unpacked_bytes();
+#endif
 
 // True when the directory is known to exist afterwards: found in the
 // created-directory cache, a drive designator, created now or already

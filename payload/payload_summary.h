@@ -10,6 +10,8 @@
 extern "C" const unit16 payload_identity[];
 // The first entry's name: the application module.
 extern "C" const unit16 application_module_name[];
-// How many files the archive holds, and their sizes added up.
+// How many files the archive holds, and their sizes added up; the splash
+// launcher's progress bar reads the total in both modes, other default-mode
+// images hold 0.
 extern "C" const unsigned long long payload_entry_count;
 extern "C" const unsigned long long payload_content_bytes;

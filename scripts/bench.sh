@@ -4,7 +4,8 @@
 # corpus with bench/make_corpus.py and packs it (both cached under
 # build/bench-cache, keyed by the generator, the packer and the application
 # module), then runs the reader benchmark natively and under Wine, the
-# start-up and cached-mode benchmarks under Wine, the native context, and
+# start-up and cached-mode benchmarks under Wine, the splash picture's cost
+# under Wine on a virtual display (Xvfb), the native context, and
 # the packer against the last one that linked with the cross toolchain
 # (built once from that revision, which the clone must hold).
 #
@@ -30,7 +31,7 @@ corpus_maker=bench/make_corpus.py
 mkdir -p "$cache" "$results"
 
 fail() { echo "bench: error: $*" >&2; exit 1; }
-for tool in cmake ninja python3 zstd tar x86_64-w64-mingw32-g++; do
+for tool in cmake ninja python3 zstd tar x86_64-w64-mingw32-g++ Xvfb; do
     command -v "$tool" >/dev/null || fail "$tool is missing (run scripts/setup.sh)"
 done
 cmake/wine-run --version >/dev/null || fail "Wine is missing (run scripts/setup.sh)"
@@ -42,7 +43,7 @@ cmake --preset bench-host >/dev/null
 cmake --build "$host" -j2 --target ombrix-pack make_test_payload wrap_unchecked reader_bench
 pack=$root/$host/bin/ombrix-pack
 cmake --preset bench-win >/dev/null
-cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench trivial_app
+cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench splash_bench trivial_app
 app=$root/$win/bench/bench_app.dll
 
 echo "== corpus and payload"
@@ -69,7 +70,7 @@ fixed=$root/$win/bench/corpus.payload
 cmp -s "$payload" "$fixed" 2>/dev/null || cp "$payload" "$fixed"
 cmake --preset bench-win -DOMBRIX_BENCH_PAYLOAD="$fixed" >/dev/null
 cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep bench_launcher_windowless bench_launcher_cached \
-    bench_writer_launchers
+    bench_launcher_splash bench_writer_launchers
 
 # Native context inputs, made once per payload: the bare frame and a tar of
 # the same files.
@@ -129,6 +130,22 @@ cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/be
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/trivial_app.exe")" \
     "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" \
     "$(windows_path "$root/$win/bench/trivial_app_user32.exe")" "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
+
+echo "== the splash picture, Wine on a virtual display"
+# Wine draws on the display its server's first program found: the server
+# starts again for this step, on an Xvfb display of its own, and again after.
+cmake/wine-run --server -k >/dev/null 2>&1 || true
+display_fifo=$(mktemp -u) && mkfifo "$display_fifo"
+exec {display_pipe}<>"$display_fifo"
+rm -f "$display_fifo"
+Xvfb -displayfd "$display_pipe" -nolisten tcp -screen 0 1280x1024x24 >/dev/null 2>&1 &
+xvfb_pid=$!
+read -r -u "$display_pipe" display_number
+DISPLAY=":$display_number" cmake/wine-run "$win/bench/splash_bench.exe" \
+    "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/bench_launcher_splash.exe")" \
+    "$repetitions" | tr -d '\r' | tee "$results/splash_wine.txt"
+DISPLAY=":$display_number" cmake/wine-run --server -k >/dev/null 2>&1 || true
+kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
 
 echo "== native context"
 scratch=$cache/tar-scratch

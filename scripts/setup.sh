@@ -16,9 +16,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 third_party="$root/build/third_party"
 
 # The packer and the launcher's kit: native and cross compilers, CMake,
-# libzstd; dpkg-dev for the decoder's sources.
+# libzstd, the PNG decoder's header; dpkg-dev for the decoder's sources.
 build_packages=(g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
-                cmake ninja-build pkg-config g++ libzstd-dev dpkg-dev)
+                cmake ninja-build pkg-config g++ libzstd-dev libstb-dev dpkg-dev)
 # The tests, the demo, the benchmarks and the fuzzers.
 test_packages=(wine64 zstd googletest libgtest-dev osslsigncode openssl fonts-dejavu-core python3 clang
                libclang-rt-14-dev imagemagick strace man-db groff-base xvfb)

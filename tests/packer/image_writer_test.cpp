@@ -53,7 +53,7 @@ std::vector<resource_entry> sample_resources() {
     icon_resources icons;
     std::string why;
     EXPECT_TRUE(read_ico(file_bytes(std::string(FIXTURE_KIT) + "/ombrix.ico"), &icons, &why)) << why;
-    return image_resources(icons, version_resource(sample_texts()), file_bytes(std::string(FIXTURE_KIT) +
+    return image_resources(icons, "", version_resource(sample_texts()), file_bytes(std::string(FIXTURE_KIT) +
                                                                              "/launcher.manifest"));
 }
 

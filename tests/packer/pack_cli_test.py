@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import time
+import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import FRAME_HEADER, check, failures  # noqa: E402
@@ -97,6 +98,24 @@ SUMMARY = re.compile(r"^wrote .+: [0-9.]+ (bytes|[KMGT]iB)\b.*, in [0-9.]+ s\n$"
 def is_summary(stderr):
     return SUMMARY.match(stderr.decode(errors="replace")) is not None
 
+
+def png_of_rows(width, height, rows):
+    """A PNG of 8-bit RGBA pixels from its filtered rows (a 0 byte, then the
+    row's pixels)."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)) +
+            chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def png_bytes(width, height, pixel):
+    """pixel(x, y) gives (r, g, b, a)."""
+    return png_of_rows(width, height, b"".join(
+        b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height)))
+
+
+def uniform_png(width, height):
+    return png_of_rows(width, height, (b"\0" + bytes((200, 40, 90, 255)) * width) * height)
 
 def read_bytes(path):
     with open(path, "rb") as f:
@@ -373,6 +392,14 @@ def refusal_cases():
             return ["--kit", tools.kit, "--cache", "-o", out, dll, folder]
         return build
 
+    def with_splash(picture, *extra):
+        def build(case, folder, out):
+            path = os.path.join(case, "splash.png")
+            if picture is not None:
+                write(path, picture)
+            return ["--kit", tools.kit] + list(extra) + ["--splash", path, "-o", out, dll]
+        return build
+
     nokit = ("--kit", "OUT.nokit")
     long_dir = "d" * 250
     return [
@@ -443,7 +470,65 @@ def refusal_cases():
         ("--cache with --payload-only", args("--payload-only", "--cache", "-o", "OUT", "DLL"), ["--cache is for building an exe"], False),
         ("--extract-to with --payload-only", args("--payload-only", "--extract-to", "{TEMP}\\{RANDOM}", "-o", "OUT", "DLL"), ["--extract-to is for building an exe"], False),
         ("a file named as the cache mark", with_cached_kit(("OMBRIX-ONEFILE.MARK", b"mine")), ["in/OMBRIX-ONEFILE.MARK: cannot be packed", "--cache", "ombrix-onefile.mark"], False),
+        # Splash pictures, read and checked before compressing.
+        ("splash not a PNG", with_splash(b"GIF89a" + b"\0" * 64), ["splash.png", "not a PNG picture"], False),
+        ("splash PNG cut short", with_splash(png_bytes(4, 4, lambda x, y: (1, 2, 3, 4))[:40]), ["splash.png", "cannot be"], False),
+        ("splash wider than a screen", with_splash(uniform_png(1921, 2)), ["splash.png", "1921x2 pixels", "1920x1080"], False),
+        ("splash taller than a screen", with_splash(uniform_png(2, 1081)), ["splash.png", "2x1081 pixels", "1920x1080"], False),
+        ("splash missing", with_splash(None), ["splash.png"], False),
+        ("splash with --payload-only", args("--payload-only", "--splash", "OUT.png", "-o", "OUT", "DLL"), ["--splash is for building an exe"], False),
+        ("splash with --console", with_splash(uniform_png(4, 4), "--console"), ["--splash is for a windowed application", "--console"], False),
     ]
+
+
+def payload_section_offset(image):
+    """The file offset of an image's .payload section: the constants."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    count, optional_size = struct.unpack_from("<H", image, pe + 6)[0], struct.unpack_from("<H", image, pe + 20)[0]
+    for header in range(pe + 24 + optional_size, pe + 24 + optional_size + 40 * count, 40):
+        if image[header:header + 8].rstrip(b"\0") == b".payload":
+            return struct.unpack_from("<I", image, header + 20)[0]
+    return None
+
+
+def group_splash():
+    """--splash: the picture goes into the image as the launcher shows it
+    (header, then premultiplied blue, green, red, alpha, rows from the
+    top), written from the kit's splash.stub; without it, gui.stub and no
+    picture. A picture as large as a screen is taken."""
+    case = tools.work
+    dll = module_path()
+    colours = [[(255, 0, 0, 255), (0, 255, 0, 128), (10, 20, 30, 0)],
+               [(0, 0, 255, 255), (255, 255, 255, 1), (100, 150, 200, 200)]]
+    picture = os.path.join(case, "splash.png")
+    write(picture, png_bytes(3, 2, lambda x, y: colours[y][x]))
+    expected = struct.pack("<4I", 0x4C505342, 3, 2, 0) + b"".join(
+        bytes(((b * a + 127) // 255, (g * a + 127) // 255, (r * a + 127) // 255, a))
+        for row in colours for (r, g, b, a) in row)
+    stubs = {kind: read_bytes(os.path.join(tools.kit, kind + ".stub")) for kind in ("gui", "splash")}
+    for label, extra in [("with --splash", ["--splash", picture]), ("without", []),
+                         ("cached, with --splash", ["--cache", "--splash", picture])]:
+        output = os.path.join(case, "app.exe")
+        result = run_packer(["--kit", tools.kit, "-o", output] + extra + [dll])
+        check(result.returncode == 0, "splash %s: %s" % (label, result.stderr.decode(errors="replace")))
+        if result.returncode != 0:
+            continue
+        image = read_bytes(output)
+        kind = "splash" if "--splash" in extra else "gui"
+        end = payload_section_offset(stubs[kind])
+        check(image[4096:end] == stubs[kind][4096:end], "splash %s: not written from %s.stub" % (label, kind))
+        content_bytes = struct.unpack_from("<Q", image, payload_section_offset(image) + 16)[0]
+        check(content_bytes == (len(module_bytes()) if kind == "splash" else 0),
+              "splash %s: the image's content total is %d" % (label, content_bytes))
+        found = image.count(expected[:12])
+        check(found == (1 if kind == "splash" else 0), "splash %s: the picture's header is there %d times" % (label, found))
+        if kind == "splash":
+            check(expected in image, "splash %s: the pixels are not the premultiplied picture" % label)
+    write(picture, uniform_png(1920, 1080))
+    output = os.path.join(case, "screen.exe")
+    result = run_packer(["--kit", tools.kit, "--splash", picture, "-o", output, dll])
+    check(result.returncode == 0, "splash of 1920x1080: %s" % result.stderr.decode(errors="replace"))
+    check(result.returncode != 0 or os.path.getsize(output) > 1920 * 1080 * 4, "splash of 1920x1080: image too small")
 
 
 def group_refusals():
@@ -1031,6 +1116,7 @@ GROUPS = {
     "sources": group_sources,
     "cli": group_cli,
     "limits": group_limits,
+    "splash": group_splash,
 }
 
 

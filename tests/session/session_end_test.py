@@ -23,30 +23,10 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import check, outcome  # noqa: E402
+from wine_desktop import processes_of, start_display, wait_for, windows_path  # noqa: E402
 
 # The console interrupt's code, 0xC000013A, as Linux sees a Wine process end.
 INTERRUPTED_LOW_BYTE = 0x3A
-
-
-def windows_path(path):
-    return "Z:" + os.path.abspath(path).replace("/", "\\")
-
-
-def start_display():
-    """Xvfb on the first free display number, which it writes to a pipe
-    once it accepts clients; returns the process and ":N"."""
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-nolisten", "tcp", "-screen", "0", "640x480x24"],
-                            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    while not number.endswith(b"\n"):
-        piece = os.read(read_end, 16)
-        if not piece:
-            break
-        number += piece
-    os.close(read_end)
-    return xvfb, ":" + number.decode().strip()
 
 
 def temporary_folder(a, env):
@@ -55,32 +35,6 @@ def temporary_folder(a, env):
     converted = subprocess.run([a.wine_run, "winepath", "-u", echoed.stdout.strip()], env=env, capture_output=True,
                                text=True)
     return converted.stdout.strip()
-
-
-def processes_of(prefix, exe_name):
-    """Linux processes of Wine programs running exe_name in this prefix."""
-    found = []
-    for environ_path in glob.glob("/proc/[0-9]*/environ"):
-        pid = environ_path.split("/")[2]
-        try:
-            with open(environ_path, "rb") as f:
-                if ("WINEPREFIX=" + prefix).encode() not in f.read().split(b"\0"):
-                    continue
-            with open("/proc/%s/cmdline" % pid, "rb") as f:
-                if exe_name.encode() in f.read():
-                    found.append(int(pid))
-        except OSError:
-            continue
-    return found
-
-
-def wait_for(condition, seconds):
-    deadline = time.monotonic() + seconds
-    while time.monotonic() < deadline:
-        if condition():
-            return True
-        time.sleep(0.2)
-    return condition()
 
 
 def end_session_while_running(a, env, prefix, temp, name):
@@ -122,7 +76,7 @@ def main():
     shared = subprocess.run([a.wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
     prefix = os.path.join(a.scratch, "wineprefix")
     shutil.copytree(shared, prefix, symlinks=True)
-    xvfb, display = start_display()
+    xvfb, display = start_display(640, 480)
     env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
     try:
         check(display != ":", "Xvfb named no display")

@@ -24,6 +24,7 @@
 #include "ombrix-pack/progress.h"
 #include "ombrix-pack/report.h"
 #include "ombrix-pack/run_outputs.h"
+#include "ombrix-pack/splash_picture.h"
 #include "ombrix-pack/summary.h"
 #include "ombrix-pack/text_units.h"
 #include "ombrix-pack/utf8_text.h"
@@ -82,6 +83,7 @@ bool plan_texts(const exe_settings& settings, const std::string& output, image_t
 // The extraction folder's template, checked with the texts it may use.
 bool plan_extraction(const exe_settings& settings, const image_texts& texts, image_extraction* extraction) {
     extraction->cached = settings.cache;
+    extraction->shows_progress = !settings.splash.empty();
     const bool given = !settings.extract_to.empty();
     extraction->folder_template =
         given ? settings.extract_to : settings.cache ? default_cache_template : default_extract_template;
@@ -135,9 +137,26 @@ bool read_icon(const std::string& path, icon_resources* icons) {
     return false;
 }
 
-// The stub, the manifest (the kit's or the application's) and the icon,
-// each recorded as an input; the resources are made now, so a kit, icon or
-// manifest that cannot serve is found before anything is compressed.
+// The splash picture, decoded into the resource the launcher shows as it
+// is; an empty one without --splash.
+bool read_splash(const std::string& path, std::string* picture, pack_inputs* inputs) {
+    if (path.empty()) return true;
+    std::string bytes, why;
+    if (!record_input_file(path, "the splash picture", inputs)) return false;
+    if (read_whole_file(path, &bytes, &why) && read_splash_png(bytes, picture, &why)) return true;
+    report_error("the splash picture %s cannot be used: %s", printable_path(path).c_str(), why.c_str());
+    return false;
+}
+
+// The splash launcher is the only one that shows a picture.
+launcher_kind stub_kind(const exe_settings& settings) {
+    return settings.splash.empty() ? settings.kind : launcher_splash;
+}
+
+// The stub, the manifest (the kit's or the application's), the icon and
+// the splash picture, each recorded as an input; the resources are made
+// now, so a kit, icon, manifest or picture that cannot serve is found
+// before anything is compressed.
 bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs) {
     const std::string kit = settings.kit.empty() ? installed_kit_dir() : settings.kit;
     if (kit.empty()) {
@@ -146,11 +165,12 @@ bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs)
         return false;
     }
     inputs->kit = kit;
-    const std::string stub_path = kit + "/" + stub_file_name(settings.kind);
-    std::string manifest, why;
+    const std::string stub_name = stub_file_name(stub_kind(settings));
+    const std::string stub_path = kit + "/" + stub_name;
+    std::string manifest, splash, why;
     if (!record_input_file(stub_path, "the kit file", inputs)) return false;
     if (!read_stub_image(stub_path, &plan->stub, &why)) {
-        report_error("the kit's %s cannot be used: %s", stub_file_name(settings.kind).c_str(), why.c_str());
+        report_error("the kit's %s cannot be used: %s", stub_name.c_str(), why.c_str());
         return false;
     }
     if (settings.manifest.empty() ? !read_kit_file(kit, kit_manifest_file, &manifest, inputs)
@@ -159,8 +179,8 @@ bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs)
     const std::string icon_path = settings.icon.empty() ? kit + "/" + kit_default_icon_file : settings.icon;
     if (!record_input_file(icon_path, settings.icon.empty() ? "the kit file" : "the icon", inputs)) return false;
     icon_resources icons;
-    if (!read_icon(icon_path, &icons)) return false;
-    plan->resources = image_resources(icons, version_resource(plan->texts), manifest);
+    if (!read_icon(icon_path, &icons) || !read_splash(settings.splash, &splash, inputs)) return false;
+    plan->resources = image_resources(icons, splash, version_resource(plan->texts), manifest);
     plan->payload_room = image_payload_room(plan->stub, resource_section(plan->resources, 0).size());
     return true;
 }
@@ -291,7 +311,7 @@ bool gather_payload(const pack_options& options, payload_trust trust, uint64_t r
     }
     if (trust == payload_unchecked)
         return check_readable_payload(payload, inputs) &&
-               (!options.exe.cache || summarize_unchecked_payload(payload, summary));
+               ((!options.exe.cache && options.exe.splash.empty()) || summarize_unchecked_payload(payload, summary));
     return check_payload_file(payload, summary) && record_input_file(payload, "the payload", inputs);
 }
 

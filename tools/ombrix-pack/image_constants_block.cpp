@@ -44,7 +44,10 @@ image_constants constants_of(const image_texts& texts, const image_extraction& e
     image_constants constants;
     constants.payload_length = payload_length;
     constants.payload_entry_count = summary.entry_count;
-    constants.payload_content_bytes = summary.content_bytes;
+    // The splash launcher's progress bar measures the bytes it writes
+    // against this total, in both modes.
+    constants.payload_content_bytes =
+        extraction.cached || extraction.shows_progress ? extraction.summary.content_bytes : 0;
     constants.extraction_cached = extraction.cached ? 1 : 0;
     constants.company_name = utf16_of(texts.company);
     constants.product_name = utf16_of(texts.product);

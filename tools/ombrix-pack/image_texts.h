@@ -35,5 +35,6 @@ bool check_image_text(const std::string& text, std::string* why);
 struct image_extraction {
     std::string folder_template;  // UTF-8, as check_extract_template accepted it
     bool cached = false;          // --cache
-    payload_summary summary;      // read by cached launchers only, written for them only
+    bool shows_progress = false;  // --splash: the launcher's bar reads the content's total
+    payload_summary summary;      // read by cached launchers, written for them (the total also for the bar)
 };

@@ -7,6 +7,7 @@ const char* launcher_kind_name(launcher_kind kind) {
     switch (kind) {
         case launcher_gui: return "gui";
         case launcher_console: return "console";
+        case launcher_splash: return "splash";
     }
     return "gui";
 }

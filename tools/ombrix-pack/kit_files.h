@@ -6,7 +6,10 @@
 
 // The launcher kinds the kit has a stub of. A kind's stub is
 // "<name>.stub", linked with the recipe's "<name>-link-flag" settings.
-enum launcher_kind { launcher_gui, launcher_console };
+// The splash launcher is the GUI launcher with the splash window
+// (--splash): a stub of its own, so that the others carry neither its code
+// nor its imports.
+enum launcher_kind { launcher_gui, launcher_console, launcher_splash };
 
 const char* launcher_kind_name(launcher_kind kind);
 std::string stub_file_name(launcher_kind kind);

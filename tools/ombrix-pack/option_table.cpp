@@ -98,6 +98,7 @@ bool set_internal_name(const char* value, pack_options* o) {
 
 bool set_icon(const char* value, pack_options* o) { return set_path(value, "--icon", &o->exe.icon); }
 bool set_manifest(const char* value, pack_options* o) { return set_path(value, "--manifest", &o->exe.manifest); }
+bool set_splash(const char* value, pack_options* o) { return set_path(value, "--splash", &o->exe.splash); }
 bool set_kit(const char* value, pack_options* o) { return set_path(value, "--kit", &o->exe.kit); }
 bool set_extract_to(const char* value, pack_options* o) { return set_text(value, "--extract-to", &o->exe.extract_to); }
 bool set_cache(const char*, pack_options* o) { return o->exe.cache = true; }
@@ -167,6 +168,11 @@ const option_row rows[] = {
      "<assembly> root, in place of the kit's launcher.manifest\n"
      "(DPI awareness, elevation, long paths, supported OS)",
      set_manifest},
+    {0, "splash", "IMAGE.png", scope_exe, action_set, "SPLASH",
+     "a picture shown, centred and on top, while the launcher\n"
+     "unpacks, with a progress bar along its bottom edge;\n"
+     "a PNG (with alpha or opaque) of at most 1920x1080",
+     set_splash},
     {0, "extract-to", "TEMPLATE", scope_exe, action_set, "EXTRACT_TO",
      "where the launcher unpacks, a path template starting\n"
      "with {TEMP}, {HOME} or {CACHE_DIR}\n"
@@ -189,10 +195,10 @@ const option_row rows[] = {
      set_console},
     {0, "kit", "DIR", scope_exe, action_set, nullptr,
      "folder holding the launcher's stub images (gui.stub,\n"
-     "console.stub), launcher.manifest and ombrix.ico\n"
-     "(default: ../share/ombrix-onefile/kit beside this\n"
-     "program's folder, where an install and the build tree\n"
-     "put it)",
+     "console.stub, splash.stub), launcher.manifest and\n"
+     "ombrix.ico (default: ../share/ombrix-onefile/kit\n"
+     "beside this program's folder, where an install and the\n"
+     "build tree put it)",
      set_kit},
     {0, "version", nullptr, scope_any, action_version, nullptr, "show the tool's version and exit", nullptr},
     {'h', "help", nullptr, scope_any, action_help, nullptr, "show this text and exit", nullptr},

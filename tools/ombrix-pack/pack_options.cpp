@@ -58,6 +58,10 @@ parse_outcome check_combination(const pack_options& options, bool module_seen, c
         report_error("--%s is for building an exe; it cannot go with --payload-only", exe_option);
         return parse_error;
     }
+    if (options.exe.kind == launcher_console && !options.exe.splash.empty()) {
+        report_error("--splash is for a windowed application; it cannot go with --console");
+        return parse_error;
+    }
     if (wraps_payload && (module_seen || !options.sources.additions.empty())) {
         report_error("give either --payload or MODULE.dll [DIRECTORY...] and --add, not both");
         return parse_error;

@@ -37,6 +37,7 @@ struct exe_settings {
     std::string internal_name;  // empty: the output's file name without .exe
     std::string icon;           // empty: the kit's ombrix.ico
     std::string manifest;       // empty: the kit's launcher.manifest
+    std::string splash;         // --splash: the PNG shown while unpacking; empty: none
     std::string kit;            // empty: the kit beside the program (install_layout.h)
     std::string extract_to;     // --extract-to: the extraction folder's template; empty: the default
     bool cache = false;         // --cache: unpack once into a kept folder

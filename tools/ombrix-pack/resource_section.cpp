@@ -1,6 +1,7 @@
 #include "ombrix-pack/resource_section.h"
 
 #include "ombrix-pack/le_bytes.h"
+#include "resources/splash_picture.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ void append_directory_entry(std::string* out, uint32_t id, uint32_t target) {
 
 }  // namespace
 
-std::vector<resource_entry> image_resources(const icon_resources& icons, const std::string& version,
-                                            const std::string& manifest) {
+std::vector<resource_entry> image_resources(const icon_resources& icons, const std::string& splash,
+                                            const std::string& version, const std::string& manifest) {
     std::vector<resource_entry> entries;
     for (size_t i = 0; i < icons.images.size(); ++i)
         entries.push_back({resource_icon, static_cast<uint16_t>(i + 1), 0, icons.images[i]});
+    if (!splash.empty()) entries.push_back({resource_rcdata, OMBRIX_SPLASH_RESOURCE_ID, 0, splash});
     entries.push_back({resource_group_icon, 1, 0, icons.group});
     entries.push_back({resource_version, 1, 0, version});
     entries.push_back({resource_manifest, 1, 0, manifest});

@@ -17,11 +17,13 @@ struct resource_entry {
     std::string data;
 };
 
-// An image's resources, all language neutral: RT_ICON 1..n and
-// RT_GROUP_ICON 1 from icons, RT_VERSION 1, and RT_MANIFEST 1 (which makes
-// the loader apply the manifest to the process), in directory order.
-std::vector<resource_entry> image_resources(const icon_resources& icons, const std::string& version,
-                                            const std::string& manifest);
+// An image's resources, all language neutral: RT_ICON 1..n, the splash
+// picture as RT_RCDATA 1 when splash is not empty
+// (resources/splash_picture.h), RT_GROUP_ICON 1 from icons, RT_VERSION 1,
+// and RT_MANIFEST 1 (which makes the loader apply the manifest to the
+// process), in directory order.
+std::vector<resource_entry> image_resources(const icon_resources& icons, const std::string& splash,
+                                            const std::string& version, const std::string& manifest);
 
 // Needs entries ordered by type, then id, then language, no two alike. The
 // section's bytes for a section placed at rva: directories first (the

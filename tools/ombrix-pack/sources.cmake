@@ -33,6 +33,7 @@ set(OMBRIX_PACK_SOURCES
     kit_files.cpp
     manifest_check.cpp
     ico_file.cpp
+    splash_picture.cpp
     version_resource.cpp
     resource_section.cpp
     image_constants_block.cpp
@@ -48,3 +49,11 @@ set(OMBRIX_PACK_WINDOWS_SOURCES host_files_windows.cpp host_system_windows.cpp f
 foreach(list OMBRIX_PACK_SOURCES OMBRIX_PACK_POSIX_SOURCES OMBRIX_PACK_WINDOWS_SOURCES)
     list(TRANSFORM ${list} PREPEND ${ombrix_pack_dir}/)
 endforeach()
+
+# The PNG decoder of --splash: Debian's single-header one (libstb-dev),
+# compiled into the one source that decodes, for both systems.
+set(OMBRIX_PACK_STB_DIR /usr/include/stb)
+if(NOT EXISTS ${OMBRIX_PACK_STB_DIR}/stb_image.h)
+    message(FATAL_ERROR "${OMBRIX_PACK_STB_DIR}/stb_image.h not found: run scripts/setup.sh (libstb-dev)")
+endif()
+set_source_files_properties(${ombrix_pack_dir}/splash_picture.cpp PROPERTIES INCLUDE_DIRECTORIES ${OMBRIX_PACK_STB_DIR})

@@ -89,6 +89,7 @@ std::string resource_type_text(const resource_key& type) {
     if (type.is_number) {
         switch (type.number) {
         case resource_icon: return "icon";
+        case resource_rcdata: return "rcdata";
         case resource_group_icon: return "group-icon";
         case resource_version: return "version";
         case resource_manifest: return "manifest";

@@ -4,6 +4,7 @@
 
 enum resource_type_id {
     resource_icon = 3,
+    resource_rcdata = 10,
     resource_group_icon = 14,
     resource_version = 16,
     resource_manifest = 24,
