@@ -26,18 +26,23 @@ import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 
 def measured(argv):
     """(wall seconds, CPU seconds, peak resident MB) of one run, which must
-    succeed."""
+    succeed. Its standard error goes to a file, read afterwards: a pipe
+    nobody reads while the run lasts would stop a packer that warns more
+    than the pipe holds (the linking packer warns once per DLL it can't
+    read the imports of, thousands of lines for the large input)."""
     start = time.monotonic()
-    process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
-    _, status, usage = os.wait4(process.pid, 0)
-    wall = time.monotonic() - start
-    error = process.stderr.read().decode(errors="replace")
-    process.stderr.close()
+    with tempfile.TemporaryFile() as stderr:
+        process = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=stderr)
+        _, status, usage = os.wait4(process.pid, 0)
+        wall = time.monotonic() - start
+        stderr.seek(0)
+        error = stderr.read().decode(errors="replace")
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("pack_bench: error: %s failed: %s" % (" ".join(argv), error))
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024
