@@ -142,17 +142,24 @@ def writers_section(start, f, decode, write, reps):
                   f"| {e / one:.3f} | {f(start, f'writers_{n}_parent_peak_ws_mb'):.1f} MB "
                   f"| {f(start, f'writers_{n}_parent_peak_pagefile_mb'):.1f} MB |")
     md.append("")
-    md.append("Why two: the decoding thread, the writers and the Wine server share the machine's two cores. One "
-              "writer thread moves the writing off the decoding thread but leaves every file's creation, writes "
-              "and close one after the other; a second overlaps one file's creation and close (the part that "
-              "dominates the hundreds of small files) with another's writes, and takes most of what there is to "
-              "take; a fourth adds threads to schedule for little more. The queue's pieces (32 MiB at most) "
-              "show in the parent's peak working set. On a Windows machine whose real-time scanner holds each "
-              "freshly closed file for a moment, more writers would hide more of that hold; the number is one "
-              "constant (`default_writer_threads`, payload/extract.h). T_decode and T_write are measured apart, "
-              "in-process and at other moments of the run than the launchers' starts; on a loaded machine the "
-              "comparison with the one-writer launcher, started in the same rounds, is the steadier figure.\n")
+    md.append("Why two: with the decoding thread, the writers and the Wine server sharing two cores, one writer "
+              "thread moves the writing off the decoding thread but leaves every file's creation, writes and "
+              "close one after the other; a second overlaps one file's creation and close (what dominates the "
+              "hundreds of small files) with another's writes; a fourth adds threads to schedule. Under load "
+              "that is what the figures showed (a run at a load of 5 to 10 on this machine: one writer thread "
+              "0.92, two 0.69, four 0.66 of the one-writer start). On a quiet machine here the variants lie "
+              "within a run's noise of one another (two quiet runs: two writers 1.01 and 0.88 of the one-writer "
+              "start), because what bounds a cold start on this machine is the first touch of fresh memory, "
+              "which the threads do not overlap well (profile findings, item 6), not the order of the work. On "
+              "a Windows machine whose real-time scanner holds each freshly closed file for a moment, more "
+              "writers would hide more of that hold; the number is one constant (`default_writer_threads`, "
+              "payload/extract.h). The queue's pieces (32 MiB at most) show in the parent's peak working set. "
+              "T_decode and T_write are measured apart, in-process and at other moments of the run than the "
+              "launchers' starts; the comparison with the one-writer launcher, started in the same rounds, is "
+              "the steadier figure.\n")
     return md
+
+
 def splash_section(splash):
     """The splash picture's cost against T_extract, both from one run of
     splash_bench, and its time to first paint."""
