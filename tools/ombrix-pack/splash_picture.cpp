@@ -3,6 +3,7 @@
 #include <stdint.h>
 #include <string.h>
 
+#include "ombrix-pack/le_bytes.h"
 #include "resources/splash_picture.h"
 
 // Debian's single-header decoder (libstb-dev), compiled in here for PNG
@@ -27,10 +28,6 @@
 namespace {
 
 const unsigned char png_signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-
-void append_u32(std::string* out, uint32_t value) {
-    for (int i = 0; i < 4; ++i) out->push_back(static_cast<char>((value >> (8 * i)) & 0xff));
-}
 
 // A colour channel times alpha, rounded: what the window's blend expects.
 unsigned char premultiply(unsigned char channel, unsigned char alpha) {
@@ -63,10 +60,10 @@ bool read_splash_png(const std::string& bytes, std::string* picture, std::string
     }
     picture->clear();
     picture->reserve(OMBRIX_SPLASH_HEADER_BYTES + size_t(width) * height * 4);
-    append_u32(picture, OMBRIX_SPLASH_MAGIC);
-    append_u32(picture, static_cast<uint32_t>(width));
-    append_u32(picture, static_cast<uint32_t>(height));
-    append_u32(picture, 0);
+    append_le(picture, OMBRIX_SPLASH_MAGIC, 4);
+    append_le(picture, static_cast<uint32_t>(width), 4);
+    append_le(picture, static_cast<uint32_t>(height), 4);
+    append_le(picture, 0, 4);
     for (size_t i = 0; i < size_t(width) * height; ++i) {
         const stbi_uc* p = rgba + 4 * i;
         const unsigned char bgra[4] = {premultiply(p[2], p[3]), premultiply(p[1], p[3]), premultiply(p[0], p[3]), p[3]};
