@@ -79,3 +79,16 @@ long long report_value(const std::wstring& path, const char* key) {
     fclose(file);
     return value;
 }
+
+double time_to_entry(const wchar_t* program, const std::wstring& report) {
+    DeleteFileW(report.c_str());
+    Sleep(settle_ms);
+    run_record run = run_program(std::wstring(L"\"") + program + L"\"", 0);
+    long long entered = report_value(report, "entered_qpc");
+    if (!run.ok || run.exit_code != 0 || entered < 0) {
+        fprintf(stderr, "error: %s failed (exit code %lu, report %s)\n", narrow(program).c_str(), run.exit_code,
+                entered < 0 ? "missing" : "present");
+        return -1;
+    }
+    return qpc_seconds(entered - run.started_qpc);
+}

@@ -33,3 +33,12 @@ run_record run_program(const std::wstring& command_line, DWORD poll_ms);
 // The number after "key=" in the report file at path (one key=value a
 // line, as the benchmark's programs write them); -1 when absent.
 long long report_value(const std::wstring& path, const char* key);
+
+// A pause before each timed start, for the file system to finish what the
+// step before set going (a deletion's freeing, a write-back).
+static const DWORD settle_ms = 300;
+
+// One start of program, after the pause: seconds from just before
+// CreateProcess until its entry (or run_code) wrote "entered_qpc" into
+// report; negative, with a message, when it failed.
+double time_to_entry(const wchar_t* program, const std::wstring& report);

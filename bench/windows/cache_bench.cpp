@@ -48,22 +48,11 @@ enum { default_repetitions = 5 };
 // Trivial and warm starts per repetition.
 enum { short_starts = 5 };
 
-// A pause before each start, for the file system to finish what the step
-// before set going (a deletion's freeing, a write-back).
-static const DWORD settle_ms = 300;
-
 // One start of program until its entry (or run_code) records the time.
 static bool time_start(const wchar_t* program, const std::wstring& report, std::vector<double>* times) {
-    DeleteFileW(report.c_str());
-    Sleep(settle_ms);
-    run_record run = run_program(std::wstring(L"\"") + program + L"\"", 0);
-    long long entered = report_value(report, "entered_qpc");
-    if (!run.ok || run.exit_code != 0 || entered < 0) {
-        fprintf(stderr, "error: %s failed (exit code %lu, report %s)\n", narrow(program).c_str(), run.exit_code,
-                entered < 0 ? "missing" : "present");
-        return false;
-    }
-    times->push_back(qpc_seconds(entered - run.started_qpc));
+    double seconds = time_to_entry(program, report);
+    if (seconds < 0) return false;
+    times->push_back(seconds);
     return true;
 }
 

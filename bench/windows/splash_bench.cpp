@@ -24,7 +24,6 @@
 #include "bench_process.h"
 
 enum { default_repetitions = 5 };
-static const DWORD settle_ms = 300;
 
 // The class of the splash launcher's window (process/splash_window.cpp).
 static const wchar_t splash_class[] = L"ombrix-onefile splash";
@@ -42,19 +41,6 @@ static DWORD WINAPI watch_for_picture(void*) {
         Sleep(1);
     }
     return 0;
-}
-
-// CreateProcess until run_code is entered, in seconds; negative on failure.
-static double time_to_run_code(const wchar_t* launcher, const std::wstring& report) {
-    Sleep(settle_ms);
-    DeleteFileW(report.c_str());
-    run_record run = run_program(std::wstring(L"\"") + launcher + L"\"", 0);
-    long long entered = report_value(report, "entered_qpc");
-    if (!run.ok || run.exit_code != 0 || entered < 0) {
-        fprintf(stderr, "error: %s failed (exit code %lu)\n", narrow(launcher).c_str(), run.exit_code);
-        return -1;
-    }
-    return qpc_seconds(entered - run.started_qpc);
 }
 
 // CreateProcess until the picture shows, in seconds; negative when it never
@@ -82,7 +68,7 @@ int wmain(int argc, wchar_t** argv) {
     SetEnvironmentVariableW(L"BENCH_APP_REPORT", report.c_str());
     std::vector<double> plain, splash, paint;
     for (int i = 0; i < repetitions; ++i) {
-        double p = time_to_run_code(argv[1], report), s = time_to_run_code(argv[2], report);
+        double p = time_to_entry(argv[1], report), s = time_to_entry(argv[2], report);
         double f = time_to_first_paint(argv[2]);
         if (p < 0 || s < 0) return 1;
         if (f < 0) {
