@@ -17,6 +17,7 @@ set(OMBRIX_WINDOWS_SOURCES
     paths/template_folder.cpp
     payload/read_payload.cpp
     payload/extract.cpp
+    payload/run_ahead.cpp
     payload/directory_cache.cpp
     folders/folder_kind.cpp
     folders/tree_walk.cpp

@@ -6,6 +6,7 @@
 #include "base/fatal.h"
 #include "paths/path_join.h"
 #include "payload/read_payload.h"
+#include "payload/run_ahead.h"
 #include "payload/write_queue.h"
 
 // The queue's bound: 1024 pieces of 32 KiB (32 MiB) of decoded contents
@@ -157,6 +158,7 @@ static bool queue_entry(void* context, const unit16* name) {
 }
 
 static unsigned char* claim_piece(void* context) {
+    share_payload_progress();
     return queue_claim_piece(&static_cast<extraction*>(context)->queue);
 }
 
@@ -242,7 +244,6 @@ void unpack_payload(const unit16* directory, const fill_steps* steps) {
 #ifdef OMBRIX_SPLASH
     if (before_unpacking != nullptr) before_unpacking();
 #endif
-    open_payload();
     extraction* x = &current;
     x->directory = directory;
     x->steps = steps;
@@ -256,11 +257,17 @@ void unpack_payload(const unit16* directory, const fill_steps* steps) {
     if (count == 0) {
         // No writer thread (none wanted, or none could be had): the
         // decoding thread writes each file itself, as it decodes it.
+        open_payload();
         const archive_visitor writer = {name_target, create_target, write_piece, close_target, nullptr, x};
         walk_payload(&writer);
     } else {
+        // The writers take the files' first touches of fresh memory (the
+        // system's file cache) on other threads; the thread running ahead
+        // takes the decoder's.
+        open_payload_running_ahead();
         const archive_visitor handing_on = {queue_entry, nullptr, queue_piece, queue_entry_end, claim_piece, x};
         bool whole = try_walk_payload(&handing_on);
+        run_ahead_stop();
         finish_writers(x, writers, count);
         if (!whole) fail_with_message(report_damaged_payload);
     }

@@ -32,10 +32,13 @@ struct fill_steps {
 // every writer has stopped. Writers touch only the queue, the files and
 // folders below directory, the created-directory cache (one writer at a
 // time, in its turn) and the extraction lock (base/extraction_guard.h),
-// which each holds shared around one file. before_first_file runs on the
-// calling thread, before any file is handed on. Without writer threads
-// (set_writer_threads(0), or none could be started) the calling thread
-// writes each file itself as it decodes it.
+// which each holds shared around one file. With them, a thread runs ahead
+// of the decoder, faulting in the payload's next bytes and the decoder's
+// window (payload/run_ahead.h), and is stopped once the walk is over.
+// before_first_file runs on the calling thread, before any file is handed
+// on. Without writer threads (set_writer_threads(0), or none could be
+// started) the calling thread writes each file itself as it decodes it, as
+// the launcher did before either kind of thread.
 void unpack_payload(const unit16* directory, const fill_steps* steps);
 
 enum {

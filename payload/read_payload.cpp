@@ -2,6 +2,7 @@
 
 #include "base/fatal.h"
 #include "payload/payload_data.h"
+#include "payload/run_ahead.h"
 #include "payload/stream_reader.h"
 
 static stream_reader reader;
@@ -9,11 +10,20 @@ static stream_reader reader;
 // per piece.
 static unsigned char piece[archive_piece_size];
 
-void open_payload() {
+static void open_reader(bool running_ahead) {
     if (!payload_has_magic(payload_bytes, payload_length)) fail_with_message(report_no_payload);
-    if (!stream_reader_open(&reader, payload_bytes + payload_magic_size,
-                            static_cast<size_t>(payload_length - payload_magic_size)))
-        fail_with_message(report_no_memory);
+    const unsigned char* input = payload_bytes + payload_magic_size;
+    size_t size = static_cast<size_t>(payload_length - payload_magic_size);
+    const ZSTD_customMem* memory = running_ahead && run_ahead_start(input, size) ? run_ahead_memory() : nullptr;
+    if (!stream_reader_open(&reader, input, size, memory)) fail_with_message(report_no_memory);
+}
+
+void open_payload() { open_reader(false); }
+
+void open_payload_running_ahead() { open_reader(true); }
+
+void share_payload_progress() {
+    run_ahead_progress(reader.decoded, reader.input.pos);
 }
 
 bool try_walk_payload(const archive_visitor* visitor) {
@@ -39,5 +49,6 @@ void read_first_entry_name(unit16* name) {
 }
 
 void release_payload() {
+    run_ahead_stop();
     stream_reader_close(&reader);
 }

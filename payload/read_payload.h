@@ -10,6 +10,14 @@
 // the magic.
 void open_payload();
 
+// open_payload with a thread that faults in, ahead of the decoder, the
+// payload's bytes and the decoder's window (payload/run_ahead.h), where the
+// thread can be started; share_payload_progress, from the decoding thread,
+// tells it how far the decoder has got. The thread ends with the walk's
+// run_ahead_stop or, at the latest, with release_payload.
+void open_payload_running_ahead();
+void share_payload_progress();
+
 // Needs an open payload, read from its start. Walks the archive through
 // visitor (archive_walk), contents in pieces of archive_piece_size, and
 // returns at the end marker or when a callback stops the walk. Data that
@@ -28,5 +36,6 @@ bool try_walk_payload(const archive_visitor* visitor);
 // into name (entry_name_capacity units); fails like walk_payload.
 void read_first_entry_name(unit16* name);
 
-// Frees the decoder context, then the decode buffer.
+// Stops the thread running ahead, if any, then frees the decoder context
+// and the decode buffer.
 void release_payload();

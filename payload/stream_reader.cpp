@@ -3,11 +3,11 @@
 #include <stdlib.h>
 #include <string.h>
 
-bool stream_reader_open(stream_reader* reader, const void* input, size_t size) {
+bool stream_reader_open(stream_reader* reader, const void* input, size_t size, const ZSTD_customMem* memory) {
     memset(reader, 0, sizeof *reader);
     void* buffer = malloc(decode_buffer_size);
     if (buffer == nullptr) return false;
-    ZSTD_DCtx* context = ZSTD_createDCtx();
+    ZSTD_DCtx* context = memory != nullptr ? ZSTD_createDCtx_advanced(*memory) : ZSTD_createDCtx();
     if (context == nullptr) {
         free(buffer);
         return false;
@@ -40,6 +40,7 @@ stream_read_result stream_reader_read(stream_reader* reader, void* destination, 
         size_t result = ZSTD_decompressStream(reader->context, buffer, &reader->input);
         reader->output_may_be_held = buffer->pos == decode_buffer_size;
         reader->frame_ended = result == 0;
+        reader->decoded += buffer->pos;
         if (ZSTD_isError(result)) {
             buffer->size = 0;
             buffer->pos = 0;

@@ -7,6 +7,8 @@
 #include <stddef.h>
 #include <stdint.h>
 
+// For ZSTD_customMem: the launcher gives the decoder its own allocator.
+#define ZSTD_STATIC_LINKING_ONLY
 #include <zstd.h>
 
 // Size of the decode buffer: what ZSTD_DStreamOutSize() reports.
@@ -24,6 +26,8 @@ struct stream_reader {
     bool output_may_be_held;
     // The last decoder call ended the frame.
     bool frame_ended;
+    // Bytes the decoder has produced so far, handed out or not.
+    uint64_t decoded;
     // When set (after opening), called whenever all input is consumed, to
     // point input at the next piece of the frame; it leaves input empty at
     // the frame's end. A host tool reads a payload file through it in
@@ -46,7 +50,10 @@ enum stream_read_result {
 // Allocates the decode buffer, then the decoder context with libzstd's
 // default settings, and points the input at the size bytes at input.
 // Returns false (with nothing left allocated) when either allocation fails.
-bool stream_reader_open(stream_reader* reader, const void* input, size_t size);
+// With memory, the context allocates through it (its window included, once
+// the frame's header is read); without, through malloc.
+bool stream_reader_open(stream_reader* reader, const void* input, size_t size,
+                        const ZSTD_customMem* memory = nullptr);
 
 // Copies exactly the next n bytes of the decoded stream to destination.
 // n == 0 returns stream_read_ok at once without calling the decoder. On an

@@ -32,7 +32,7 @@ size_t end_of_blocks(const bytes& frame, int count) {
 
 }  // namespace
 
-TEST(stream_reader, bytes_arrive_in_order_whatever_the_piece_sizes) {
+TEST(stream_reader, bytes_arrive_in_order_whatever_the_piece_sizes_and_are_counted) {
     bytes content = pattern(3 * decode_buffer_size + 12345);
     std::vector<std::vector<size_t>> cycles = {
         {1}, {2, 8, 32768}, {0, 7, 0, 131072, 3}, {decode_buffer_size + 1}, {content.size()},
@@ -40,6 +40,7 @@ TEST(stream_reader, bytes_arrive_in_order_whatever_the_piece_sizes) {
     for (const auto& cycle : cycles) {
         open_reader r(with_trailer(make_frame(content)));
         EXPECT_EQ(content, read_in_pieces(&r.reader, content.size(), cycle)) << "first piece " << cycle[0];
+        EXPECT_EQ(content.size(), r.reader.decoded) << "first piece " << cycle[0];
     }
 }
 
