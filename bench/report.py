@@ -142,21 +142,22 @@ def writers_section(start, f, decode, write, reps):
                   f"| {e / one:.3f} | {f(start, f'writers_{n}_parent_peak_ws_mb'):.1f} MB "
                   f"| {f(start, f'writers_{n}_parent_peak_pagefile_mb'):.1f} MB |")
     md.append("")
-    md.append("Why two: with the decoding thread, the writers and the Wine server sharing two cores, one writer "
-              "thread moves the writing off the decoding thread but leaves every file's creation, writes and "
-              "close one after the other; a second overlaps one file's creation and close (what dominates the "
-              "hundreds of small files) with another's writes; a fourth adds threads to schedule. Under load "
-              "that is what the figures showed (a run at a load of 5 to 10 on this machine: one writer thread "
-              "0.92, two 0.69, four 0.66 of the one-writer start). On a quiet machine here the variants lie "
-              "within a run's noise of one another (three quiet runs on one day: two writers 1.01, 0.88 and 0.95 "
-              "of the one-writer start), because what bounds a cold start on this machine is the first touch of fresh memory, "
-              "which the threads do not overlap well (profile findings, item 6), not the order of the work. On "
-              "a Windows machine whose real-time scanner holds each freshly closed file for a moment, more "
-              "writers would hide more of that hold; the number is one constant (`default_writer_threads`, "
-              "payload/extract.h). The queue's pieces (32 MiB at most) show in the parent's peak working set. "
-              "T_decode and T_write are measured apart, in-process and at other moments of the run than the "
-              "launchers' starts; the comparison with the one-writer launcher, started in the same rounds, is "
-              "the steadier figure.\n")
+    md.append("Why two: the decoding thread decodes, the thread running ahead of it takes its first touches of "
+              "fresh memory (profile findings, item 6), and the writers take the files', each 4 KiB written "
+              "being a new page of the system's file cache. On two cores one writer thread already moves all "
+              "the writing off the decoding thread, and on a quiet machine here one and two writers lie within "
+              "a run's noise of one another (a quiet run on 2026-12-14 before the one above: one writer thread "
+              "0.65, two 0.66, four 0.71 of the one-writer start; four are more threads to schedule on two "
+              "cores). Under load two did better than one (a run at a load of 5 to 10, before the thread "
+              "running ahead: one writer thread 0.92, two 0.69, four 0.66 of the one-writer start): a second "
+              "overlaps one file's creation and close, what dominates the hundreds of small files, with "
+              "another's writes. On a Windows machine whose real-time scanner holds each freshly closed file "
+              "for a moment, a second writer goes on while the first waits. The number is one constant "
+              "(`default_writer_threads`, payload/extract.h). The queue's pieces (32 MiB at most) and the "
+              "window's pages faulted in ahead of the decoder show in the parent's peak working set. T_decode "
+              "and T_write are measured apart, in-process and at other moments of the run than the launchers' "
+              "starts; the comparison with the one-writer launcher, started in the same rounds, is the steadier "
+              "figure.\n")
     return md
 
 
