@@ -8,6 +8,11 @@
 // The entry name buffer holds 1023 units and the terminator.
 enum { entry_name_capacity = 1024 };
 
+// Windows takes at most this many UTF-16 units in one name of a path. An
+// archive's names come from file systems with the same limit; the packer
+// holds the folder names an extraction template makes up to it.
+enum { longest_name_units = 255 };
+
 // True when the length units at name form a name that stays inside the
 // extraction directory and that Windows can create as a file: not empty, at
 // most 1023 units, no leading or trailing backslash, no empty, "." or ".."

@@ -201,7 +201,7 @@ TEST(extract_to, a_run_whose_mark_cannot_be_made_writes_nothing) {
     run_folder folder(make_temp_folder(L"ombrix_extract_to"));
     process_result r = run_process(folder.options(beside_tests(L"mark_too_long")));
     EXPECT_EQ(2u, r.exit_code) << describe(r);
-    std::string pattern = "Error, failed to open '.*\\\\r{243}_[A-Za-z0-9_-]{11}\\.mark' for writing\\.\r\n";
+    std::string pattern = "Error, failed to open '.*\\\\r{236}_[A-Za-z0-9_-]{11}_[1-9][0-9]+\\.mark' for writing\\.\r\n";
     EXPECT_TRUE(std::regex_match(r.err, std::regex(pattern))) << describe(r);
     EXPECT_TRUE(list_folder(folder.temp).empty()) << "left: " << to_utf8(list_folder(folder.temp)[0]);
 }

@@ -89,4 +89,40 @@ TEST(extract_template, refuses_texts_windows_cannot_use_only_where_used) {
         << why;
 }
 
+// Windows takes at most 255 units in one name; in the default mode the run
+// mark beside the last folder adds ".mark" to it. A placeholder that varies
+// counts at its fewest units ({RANDOM} 11, {TIME_US} 6, {PID} 1), so
+// nothing that can fit is refused.
+TEST(extract_template, refuses_folder_names_longer_than_windows_takes) {
+    const template_texts texts = {"Example Ltd", "My App", "1.2.0.0"};
+    const std::string a255(255, 'a');
+    struct row {
+        std::string template_text;
+        bool cached;
+        const char* refusal;
+    } const rows[] = {
+        {"{TEMP}\\" + a255 + "\\{RANDOM}", false, nullptr},
+        {"{TEMP}\\" + a255 + "a\\{RANDOM}", false,
+         "the folder name 'aaaaaaaaaaaaaaaaaaaaaaaa...' is at least 256 UTF-16 units long, and Windows takes at most 255"},
+        {"{CACHE_DIR}\\" + a255, true, nullptr},
+        {"{CACHE_DIR}\\" + a255 + "a", true, "is at least 256 UTF-16 units long"},
+        // 239 + 11 + 5 = 255; then one more, and the same through {PRODUCT}'s text.
+        {"{TEMP}\\" + a255.substr(16) + "{RANDOM}", false, nullptr},
+        {"{TEMP}\\" + a255.substr(15) + "{RANDOM}", false, "is at least 251 UTF-16 units long: the run mark"},
+        {"{TEMP}\\" + a255.substr(20) + "{PRODUCT}{RANDOM}", false, "is at least 252 UTF-16 units long: the run mark"},
+        {"{TEMP}\\" + a255.substr(10) + "{PID}_{TIME_US}", false, "is at least 253 UTF-16 units long: the run mark"},
+        {"{TEMP}\\" + a255.substr(13) + "{PID}_{TIME_US}", false, nullptr},
+    };
+    for (const row& r : rows) {
+        std::string why;
+        const bool ok = check_extract_template(r.template_text, r.cached, false, texts, &why);
+        if (r.refusal == nullptr) {
+            EXPECT_TRUE(ok) << r.template_text << ": " << why;
+        } else {
+            EXPECT_FALSE(ok) << r.template_text;
+            EXPECT_NE(std::string::npos, why.find(r.refusal)) << r.template_text << ": " << why;
+        }
+    }
+}
+
 }  // namespace

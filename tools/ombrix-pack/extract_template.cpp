@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ombrix-pack/utf8_text.h"
+#include "folders/run_mark_text.h"
 #include "paths/template_scan.h"
 #include "payload/entry_name.h"
 
@@ -228,6 +229,43 @@ std::string bad_folder_name(const template_use& use, const template_texts& texts
     return "";
 }
 
+// How many units the unit at of the expansion stands for at the least: a
+// placeholder that varies between runs is written as one unit and takes
+// its fewest; text and the image's texts are there as they are.
+size_t fewest_units(const template_use& use, size_t at) {
+    const int source = use.source[at];
+    if (source == literal_text) return 1;
+    const placeholder_row& row = placeholder_row_of(static_cast<placeholder>(source));
+    return row.role == role_image_text || row.role == role_root ? 1 : row.fewest;
+}
+
+// The first folder name of the expansion that is longer than Windows takes
+// however short the placeholders that vary turn out, in the default mode
+// with the run mark's suffix on the last name (the mark lies beside the
+// run folder, named as it with the suffix). Empty when every name can fit.
+std::string overlong_folder_name(const template_use& use, bool cached) {
+    const std::u16string& text = use.relative;
+    const size_t suffix = text16_length(run_mark_suffix);
+    for (size_t start = 0; start < text.size();) {
+        size_t end = text.find(u'\\', start);
+        const bool last = end == std::u16string::npos;
+        if (last) end = text.size();
+        size_t length = 0;
+        for (size_t i = start; i < end; ++i) length += fewest_units(use, i);
+        const std::string shown = utf16_to_utf8(text.substr(start, 24)) + (end - start > 24 ? "..." : "");
+        const std::string at_least = std::to_string(length) + " UTF-16 units long";
+        if (length > longest_name_units)
+            return "the folder name '" + shown + "' is at least " + at_least + ", and Windows takes at most " +
+                   std::to_string(longest_name_units) + " in one name";
+        if (last && !cached && length + suffix > longest_name_units)
+            return "the last folder name '" + shown + "' is at least " + at_least + ": the run mark beside it adds '" +
+                   utf16_to_utf8(as_char16(run_mark_suffix)) + "', and Windows takes at most " +
+                   std::to_string(longest_name_units) + " in one name";
+        start = end + 1;
+    }
+    return "";
+}
+
 }  // namespace
 
 bool check_extract_template(const std::string& template_text, bool cached, bool shared_root_allowed,
@@ -256,6 +294,8 @@ bool check_extract_template(const std::string& template_text, bool cached, bool 
         if (why->empty()) *why = "its folders are longer than a path inside the launcher's folder may be";
         return false;
     }
+    *why = overlong_folder_name(use, cached);
+    if (!why->empty()) return false;
     const bool varies = varies_per_run(used);
     if (cached && varies) {
         *why = "with --cache the folder must be the same on every start: {PID}, {RANDOM}, {TIME_US} and {TIME} "
