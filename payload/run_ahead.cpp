@@ -38,9 +38,8 @@ static bool lock_refused;  // the thread's own: once refused, not asked again
 // it). Every page is then touched from this thread: on the development
 // machine (Wine on a virtual machine) a page the lock made present still
 // cost its first access about half of a plain first touch, and this takes
-// that off the decoder too. A write touch adds
-// zero atomically: it never changes a byte, even one the decoder writes at
-// the same moment.
+// that off the decoder too. A write touch adds zero atomically: it never
+// changes a byte, even one the decoder writes at the same moment.
 static void fault_in(unsigned char* from, size_t n, bool write) {
     if (!lock_refused) {
         if (VirtualLock(from, n))
