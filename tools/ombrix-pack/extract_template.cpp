@@ -190,11 +190,26 @@ bool refused_character(char16_t c) {
     return c < 0x20 || (c < 0x80 && std::u16string(u"<>:\"|?*").find(c) != std::u16string::npos);
 }
 
+// How many units the unit at of the expansion stands for at the least: a
+// placeholder that varies between runs is written as one unit and takes
+// its fewest; text and the image's texts are there as they are.
+size_t fewest_units(const template_use& use, size_t at) {
+    const int source = use.source[at];
+    if (source == literal_text) return 1;
+    const placeholder_row& row = placeholder_row_of(static_cast<placeholder>(source));
+    return row.role == role_image_text || row.role == role_root ? 1 : row.fewest;
+}
+
 // The first folder name of the expansion that Windows refuses, and why,
-// naming the part of the template that wrote it. Empty when every name is
-// one Windows accepts one by one (the whole may still be too long).
-std::string bad_folder_name(const template_use& use, const template_texts& texts) {
+// naming the part of the template that wrote it: a character, a dot or
+// blank at its end, a device name, or a length past what Windows takes
+// however short the placeholders that vary turn out (in the default mode
+// with the run mark's suffix on the last name: the mark lies beside the
+// run folder, named as it with the suffix). Empty when every name is one
+// Windows accepts one by one (the whole may still be too long).
+std::string bad_folder_name(const template_use& use, const template_texts& texts, bool cached) {
     const std::u16string& text = use.relative;
+    const size_t suffix = text16_length(run_mark_suffix);
     for (size_t start = 0; start <= text.size();) {
         size_t end = text.find(u'\\', start);
         if (end == std::u16string::npos) end = text.size();
@@ -224,43 +239,17 @@ std::string bad_folder_name(const template_use& use, const template_texts& texts
                    " ends in a dot or blank, which Windows drops";
         if (entry_component_is_device_name(as_units(name.c_str()), name.size()))
             return "the folder name '" + shown + "'" + origin_of(last, texts) + " is a device name to Windows";
-        start = end + 1;
-    }
-    return "";
-}
-
-// How many units the unit at of the expansion stands for at the least: a
-// placeholder that varies between runs is written as one unit and takes
-// its fewest; text and the image's texts are there as they are.
-size_t fewest_units(const template_use& use, size_t at) {
-    const int source = use.source[at];
-    if (source == literal_text) return 1;
-    const placeholder_row& row = placeholder_row_of(static_cast<placeholder>(source));
-    return row.role == role_image_text || row.role == role_root ? 1 : row.fewest;
-}
-
-// The first folder name of the expansion that is longer than Windows takes
-// however short the placeholders that vary turn out, in the default mode
-// with the run mark's suffix on the last name (the mark lies beside the
-// run folder, named as it with the suffix). Empty when every name can fit.
-std::string overlong_folder_name(const template_use& use, bool cached) {
-    const std::u16string& text = use.relative;
-    const size_t suffix = text16_length(run_mark_suffix);
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find(u'\\', start);
-        const bool last = end == std::u16string::npos;
-        if (last) end = text.size();
         size_t length = 0;
         for (size_t i = start; i < end; ++i) length += fewest_units(use, i);
-        const std::string shown = utf16_to_utf8(text.substr(start, 24)) + (end - start > 24 ? "..." : "");
+        const std::string shortened = utf16_to_utf8(name.substr(0, 24)) + (name.size() > 24 ? "..." : "");
         const std::string at_least = std::to_string(length) + " UTF-16 units long";
         if (length > longest_name_units)
-            return "the folder name '" + shown + "' is at least " + at_least + ", and Windows takes at most " +
+            return "the folder name '" + shortened + "' is at least " + at_least + ", and Windows takes at most " +
                    std::to_string(longest_name_units) + " in one name";
-        if (last && !cached && length + suffix > longest_name_units)
-            return "the last folder name '" + shown + "' is at least " + at_least + ": the run mark beside it adds '" +
-                   utf16_to_utf8(as_char16(run_mark_suffix)) + "', and Windows takes at most " +
-                   std::to_string(longest_name_units) + " in one name";
+        if (end == text.size() && !cached && length + suffix > longest_name_units)
+            return "the last folder name '" + shortened + "' is at least " + at_least +
+                   ": the run mark beside it adds '" + utf16_to_utf8(as_char16(run_mark_suffix)) +
+                   "', and Windows takes at most " + std::to_string(longest_name_units) + " in one name";
         start = end + 1;
     }
     return "";
@@ -289,13 +278,12 @@ bool check_extract_template(const std::string& template_text, bool cached, bool 
                "{TEMP}, {HOME} or {CACHE_DIR}, or pass --allow-shared-root to use such a place all the same";
         return false;
     }
-    if (!use.relative.empty() && !entry_name_is_valid(as_units(use.relative.c_str()), use.relative.size())) {
-        *why = bad_folder_name(use, texts);
-        if (why->empty()) *why = "its folders are longer than a path inside the launcher's folder may be";
-        return false;
+    if (!use.relative.empty()) {
+        *why = bad_folder_name(use, texts, cached);
+        if (why->empty() && !entry_name_is_valid(as_units(use.relative.c_str()), use.relative.size()))
+            *why = "its folders are longer than a path inside the launcher's folder may be";
+        if (!why->empty()) return false;
     }
-    *why = overlong_folder_name(use, cached);
-    if (!why->empty()) return false;
     const bool varies = varies_per_run(used);
     if (cached && varies) {
         *why = "with --cache the folder must be the same on every start: {PID}, {RANDOM}, {TIME_US} and {TIME} "
