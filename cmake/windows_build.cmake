@@ -31,9 +31,11 @@ set(OMBRIX_WINDOWS_SOURCES
     folders/kept_stamp.cpp
     folders/kept_complete.cpp
     folders/kept_siblings.cpp
+    folders/kept_location.cpp
     folders/kept_folder.cpp
     process/application_start.cpp
     process/launch_child.cpp
+    process/child_handle.cpp
     process/cleanup.cpp
     process/launcher_kind.cpp
     process/session_end_window.cpp
@@ -106,6 +108,7 @@ add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM
 include(${CMAKE_CURRENT_LIST_DIR}/windows_packer.cmake)
 include(${CMAKE_CURRENT_LIST_DIR}/win64_zip.cmake)
 
+include(${PROJECT_SOURCE_DIR}/tests/windows_tests.cmake)
 add_subdirectory(tests/windows)
 foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/console tests/session tests/splash tests/packaging tests/install
                  bench/windows examples)

@@ -26,7 +26,7 @@ target_compile_definitions(ombrix_pack_core PRIVATE "OMBRIX_PACK_VERSION=\"${PRO
 target_compile_options(ombrix_pack_core PRIVATE -O2 -Wall -Wextra)
 target_link_libraries(ombrix_pack_core PUBLIC ombrix_pack_shared)
 
-add_executable(ombrix-pack ${PROJECT_SOURCE_DIR}/tools/ombrix-pack/main_windows.cpp)
+add_executable(ombrix-pack ${PROJECT_SOURCE_DIR}/tools/ombrix-pack/cli/main_windows.cpp)
 target_compile_options(ombrix-pack PRIVATE -O2 -Wall -Wextra)
 target_link_options(ombrix-pack PRIVATE -static -municode)
 target_link_libraries(ombrix-pack PRIVATE ombrix_pack_core)

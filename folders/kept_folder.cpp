@@ -3,15 +3,14 @@
 #include <windows.h>
 
 #include "base/fatal.h"
+#include "base/image_constants.h"
 #include "folders/folder_hold.h"
 #include "folders/kept_complete.h"
 #include "folders/kept_siblings.h"
 #include "folders/kept_stamp.h"
 #include "paths/kept_folder_name.h"
 #include "paths/path_join.h"
-#include "paths/template_folder.h"
 #include "payload/extract.h"
-#include "payload/payload_summary.h"
 
 // How many times a start builds or replaces the kept folder before it stops
 // sharing and unpacks a folder of its own; it looks once more than that, so
@@ -27,12 +26,6 @@ static const DWORD busy_pause_ms = 10;
 // often, this far apart, as the clean-up tries its deletes again.
 static const int rename_retries = 20;
 static const DWORD rename_pause_ms = 100;
-
-void locate_kept_folder(kept_folder* kept, const unit16* template_text, const unit16* identity) {
-    folder_from_template(kept->base, template_text);
-    join_path(kept->path, kept->base, identity);
-    kept->identity = identity;
-}
 
 // The stamp goes in first, so a start cut short leaves a folder a later
 // start knows for the launcher's own and removes.

@@ -5,16 +5,7 @@
 // filled or on their way out, and the kept folders of other payloads.
 #pragma once
 #include "base/text16.h"
-
-struct kept_folder {
-    unit16 base[path_capacity];  // the template's folder, where the kept folders lie side by side
-    unit16 path[path_capacity];  // base\<identity>: this payload's kept folder
-    const unit16* identity;      // the payload's identity, the kept folder's name
-};
-
-// Fills kept: base from template_text (paths/template_folder.h, which
-// reports a failed expansion), path from base and identity.
-void locate_kept_folder(kept_folder* kept, const unit16* template_text, const unit16* identity);
+#include "folders/kept_location.h"
 
 // Leaves directory (path_capacity units) naming a complete folder of this
 // payload that this process holds until it ends: the kept folder, found

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "base/fatal.h"
+#include "base/image_constants.h"
 #include "folders/background_work.h"
 #include "folders/folder_hold.h"
 #include "folders/folder_kind.h"
@@ -12,8 +13,7 @@
 #include "paths/kept_folder_name.h"
 #include "paths/path_join.h"
 #include "paths/random_text.h"
-#include "payload/extract.h"
-#include "payload/payload_summary.h"
+#include "payload/directory_cache.h"
 
 // What one start removes at most; a start that meets more leaves the rest
 // to the following ones. Names are collected before any is renamed, so the

@@ -2,7 +2,7 @@
 // the siblings of folders/kept_folder.h.
 #pragma once
 #include "base/text16.h"
-#include "folders/kept_folder.h"
+#include "folders/kept_location.h"
 
 // Creates a new sibling of the kept folder, named
 // "<identity>.new-<unique>", and fills path (path_capacity units) with its

@@ -1,10 +1,11 @@
-#include "folders/run_folder.h"
+#include "folders/run_folder_fill.h"
 
 #include <windows.h>
 
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
 #include "folders/run_mark.h"
+#include "payload/directory_cache.h"
 #include "payload/extract.h"
 
 // Makes the run folder itself, new: a folder, file or link already at its

@@ -1,4 +1,4 @@
-#include "folders/run_folder.h"
+#include "folders/run_folder_removal.h"
 
 #include <windows.h>
 

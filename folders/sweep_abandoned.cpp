@@ -2,12 +2,12 @@
 
 #include <windows.h>
 
+#include "base/image_constants.h"
 #include "folders/background_work.h"
 #include "folders/folder_kind.h"
 #include "folders/remove_tree.h"
 #include "folders/run_mark.h"
 #include "folders/run_mark_text.h"
-#include "paths/image_texts.h"
 #include "paths/path_join.h"
 #include "paths/template_expand.h"
 #include "paths/template_match.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "fuzz_check.h"
-#include "ombrix-pack/entry_names.h"
+#include "ombrix-pack/inputs/entry_names.h"
 #include "payload/entry_name.h"
 
 static bool forbidden(char16_t unit) {

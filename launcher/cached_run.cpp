@@ -1,9 +1,8 @@
 #include "launcher/cached_run.h"
 
+#include "base/image_constants.h"
 #include "folders/kept_folder.h"
 #include "launcher/role.h"
-#include "paths/image_texts.h"
-#include "payload/payload_summary.h"
 #include "process/application_start.h"
 
 int run_cached() {

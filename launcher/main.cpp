@@ -9,16 +9,17 @@
 // picture while a start unpacks (process/splash_window.h).
 #include <windows.h>
 
-#include "folders/run_folder.h"
+#include "base/image_constants.h"
+#include "folders/run_folder_fill.h"
 #include "launcher/cached_run.h"
 #include "launcher/role.h"
-#include "paths/image_texts.h"
 #include "paths/template_folder.h"
 #include "payload/entry_name.h"
 #include "payload/extract.h"
 #include "payload/read_payload.h"
 #include "process/application_start.h"
-#include "process/child_process.h"
+#include "process/cleanup.h"
+#include "process/launch_child.h"
 #include "process/launcher_kind.h"
 #include "process/session_end_window.h"
 

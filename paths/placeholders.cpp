@@ -1,8 +1,8 @@
 #include "paths/placeholders.h"
 
 #include "paths/random_text.h"
-#include "paths/template_expand.h"
 #include "paths/template_platform.h"
+#include "paths/time_us_text.h"
 
 // A process id is a 32-bit number written without leading zeros; {TIME} is
 // a signed 64-bit count.

@@ -5,17 +5,14 @@
 #include "base/buffer_fill.h"
 #include "base/fail_fast.h"
 #include "base/handoff_env.h"
-#include "paths/image_texts.h"
+#include "base/image_constants.h"
 #include "paths/random_text.h"
 #include "paths/template_platform.h"
 #include "paths/template_scan.h"
+#include "paths/time_us_text.h"
 
 // Enough for any decimal 64-bit number and its sign.
 enum { number_capacity = 24 };
-
-void format_time_us(int64_t filetime, unit16* out) {
-    format_decimal(out, time_us_digits + 1, static_cast<long>((filetime / 10) % 1000000), time_us_digits);
-}
 
 static void append_program(unit16* output, size_t capacity) {
     const unit16* program = platform_program_text();

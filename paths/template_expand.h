@@ -2,7 +2,6 @@
 // known only at run time ({TEMP}, {PID}, {RANDOM}, ...).
 #pragma once
 #include <stddef.h>
-#include <stdint.h>
 
 #include "base/text16.h"
 #include "paths/template_scan.h"
@@ -17,12 +16,6 @@
 // their hand-off variable when set, and otherwise store what they generate
 // there, so a child with the parent's environment expands the same text.
 bool expand_path_template(unit16* output, const unit16* template_text, size_t capacity);
-
-// Appends the microseconds within the second of a FILETIME count as
-// time_us_digits digits ("%06ld" of count / 10 % 1000000) into out (7
-// units).
-enum { time_us_digits = 6 };
-void format_time_us(int64_t filetime, unit16* out);
 
 // The image's text for {COMPANY}, {PRODUCT}, {VERSION}, {FILE_VERSION} and
 // {PRODUCT_VERSION}, the same on every start; null for other placeholders.

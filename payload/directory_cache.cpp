@@ -1,9 +1,10 @@
+#include "payload/directory_cache.h"
+
 #include <wchar.h>
 #include <windows.h>
 
 #include "base/fatal.h"
 #include "paths/template_expand.h"
-#include "payload/extract.h"
 
 // Directories known to exist, so that the many files of one directory cost
 // one CreateDirectoryW in all. Entries are never removed or freed.

@@ -5,6 +5,7 @@
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
 #include "paths/path_join.h"
+#include "payload/directory_cache.h"
 #include "payload/read_payload.h"
 #include "payload/run_ahead.h"
 #include "payload/write_queue.h"

@@ -64,14 +64,3 @@ void run_before_unpacking(void (*step)());
 // payload_content_bytes per unpacking.
 unsigned long long unpacked_bytes();
 #endif
-
-// True when the directory is known to exist afterwards: found in the
-// created-directory cache, a drive designator, created now or already
-// there. The cache is seeded with the "{HOME}" expansion on first use.
-bool ensure_directory(const unit16* path);
-
-// True when the directory that contains path exists afterwards; creates it
-// and, where needed, its missing ancestors: the nearest first, climbing
-// only while a level can't be made, then down again. One buffer, however
-// deep the path.
-bool create_parent_directories(const unit16* path);

@@ -1,7 +1,7 @@
 #include "payload/read_payload.h"
 
 #include "base/fatal.h"
-#include "payload/payload_data.h"
+#include "base/image_constants.h"
 #include "payload/run_ahead.h"
 #include "payload/stream_reader.h"
 

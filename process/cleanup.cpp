@@ -1,9 +1,11 @@
+#include "process/cleanup.h"
+
 #include <windows.h>
 
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
-#include "folders/run_folder.h"
-#include "process/child_process.h"
+#include "folders/run_folder_removal.h"
+#include "process/child_handle.h"
 
 // How long the GUI launcher's parent gives the child after a console event
 // before it terminates it.
@@ -18,9 +20,6 @@ static const DWORD ending_grace_ms = 2000;
 // How long a terminated child's termination, which the system completes
 // after TerminateProcess has returned, may take before the run is claimed.
 static const DWORD termination_wait_ms = 5000;
-
-void* child_process_handle;
-bool child_started;
 
 // The run that an event or the end of the session cleans up: written once
 // by the main thread before the handler is registered and the window

@@ -1,3 +1,5 @@
+#include "process/launch_child.h"
+
 #include <windows.h>
 
 #include "base/extraction_guard.h"
@@ -5,7 +7,8 @@
 #include "folders/sweep_abandoned.h"
 #include "paths/exe_path.h"
 #include "process/application_start.h"
-#include "process/child_process.h"
+#include "process/child_handle.h"
+#include "process/cleanup.h"
 #include "process/command_line.h"
 
 static unit16 command_line[command_line_capacity];

@@ -1,13 +1,10 @@
-// The two kinds of launcher a stub image is linked as: the default GUI
-// launcher, which has no console of its own (also the splash launcher of
-// --splash, a GUI launcher with the picture's window), and the console
-// launcher (ombrix-pack --console), which a shell waits for and whose child
-// shares its console. They differ only in how the parent meets the events
-// that can end a run early (process/child_process.h).
+// Which kind of launcher this image is (resources/launcher_kinds.h): the
+// launcher kinds differ only in how the parent meets the events that can
+// end a run early (process/cleanup.h).
 #pragma once
+#include "resources/launcher_kinds.h"
 
-enum launcher_kind { launcher_gui, launcher_console };
-
-// This image's kind, as its header's subsystem field says: the link of the
-// stub chose it, and the system starts the process by it.
+// launcher_console or launcher_gui, as the image header's subsystem field
+// says: the link of the stub chose it, and the system starts the process by
+// it. The splash launcher, a GUI launcher, says launcher_gui.
 launcher_kind this_launcher_kind();

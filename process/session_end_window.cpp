@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "process/child_process.h"
+#include "process/cleanup.h"
 
 // The system ends the processes of a session from the highest shutdown
 // level down, applications at 0x280 by default; 0x100 is the last of the

@@ -12,7 +12,7 @@
 // Neither the child's start nor the parent's end waits for the window:
 // creating one takes tens of milliseconds under Wine. WM_QUERYENDSESSION is
 // answered yes; WM_ENDSESSION for a session that ends runs
-// end_run_at_session_end (process/child_process.h), which ends the process.
+// end_run_at_session_end (process/cleanup.h), which ends the process.
 // Without a thread or a window (no desktop: Wine without a display) the run
 // goes on as it would without this.
 void watch_session_end();

@@ -7,10 +7,9 @@
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
 #include "base/handoff_env.h"
-#include "paths/image_texts.h"
+#include "base/image_constants.h"
 #include "payload/extract.h"
-#include "payload/payload_summary.h"
-#include "process/child_process.h"
+#include "process/child_handle.h"
 #include "resources/splash_picture.h"
 
 // The bar: rows at the picture's bottom edge, the done part in the bar's

@@ -1,23 +1,43 @@
 /* What the packer writes into a launcher image besides its resources, one
  * row per constant, in their order at the start of the image's .payload
  * section: the stub's data (resources/stub_data.S) reserves room under each
- * name, the packer (tools/ombrix-pack/image_constants_block.cpp) fills that
- * room in, and the launcher reads each as the extern constant of that name
- * (payload/payload_data.h, paths/image_texts.h, payload/payload_summary.h).
- * The payload follows at payload_bytes, the section's last label, so that
- * its address is fixed when the stub is linked and the section grows with
- * it.
+ * name, the packer (tools/ombrix-pack/image/image_constants_block.cpp) fills
+ * that room in, and the launcher reads each as the extern constant of that
+ * name, declared from this table (base/image_constants.h). The payload
+ * follows at payload_bytes, the section's last label, so that its address
+ * is fixed when the stub is linked and the section grows with it.
  *
  *   constant(name, kind, count)
- *     number: one 64-bit little-endian value (count is 1); a byte the
- *             launcher reads as unsigned char is its low byte
+ *     number: one 64-bit little-endian value (count is 1)
  *     text:   count UTF-16 units, the text and its zero terminator, zeros
  *             after it
  *
+ * The rows:
+ *   payload_length          the payload's bytes at payload_bytes
+ *                           (payload/archive_format.h)
+ *   payload_entry_count,    how many files the archive holds, and their
+ *   payload_content_bytes   sizes added up: a cached launcher finds its kept
+ *                           folder complete by them, the splash launcher's
+ *                           progress bar reads the total in both modes;
+ *                           other default-mode images hold 0
+ *   extraction_cached       nonzero: packed with --cache, the folder is kept
+ *                           for every later start rather than made afresh
+ *                           for one run
+ *   company_name, product_name, version_text, file_version_text,
+ *   product_version_text    the texts of the image's version record, which
+ *                           {COMPANY}, {PRODUCT} and the version
+ *                           placeholders expand to
+ *   extraction_template     where the launcher unpacks
+ *                           ("{TEMP}\onefile_{PID}_{TIME_US}_{RANDOM}" unless
+ *                           packed with another)
+ *   payload_identity        16 lowercase hex digits, the 64-bit FNV-1a hash of
+ *                           the payload's bytes: it names the payload's kept
+ *                           folder, so other contents never share a folder
+ *   application_module_name the first entry's name: the application module
+ *
  * Every row takes a multiple of 8 bytes, so every constant is 8-aligned. Plain
  * C preprocessor, read by the assembler and by C++. Adding a constant is one
- * row here, its extern declaration for the launcher and its value in the
- * packer. */
+ * row here and its value in the packer. */
 #ifndef OMBRIX_IMAGE_CONSTANTS_H
 #define OMBRIX_IMAGE_CONSTANTS_H
 

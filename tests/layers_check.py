@@ -1,33 +1,70 @@
-"""Fails when a launcher folder includes a header of a folder above it.
+"""Fails when a folder includes a header of a folder above it.
 
-The layers, bottom first: base, paths, payload, folders, process,
-launcher. A file may include headers of its own folder and of the folders
-below it."""
+The launcher's layers, bottom first: base, paths, payload, folders,
+process, launcher. The packer's, below tools/ombrix-pack, bottom first:
+common, host, inputs, archive, image, outputs, cli. A file may include
+headers of its own folder and of the folders below it; the packer may also
+include the launcher's headers (it uses their pure code), never the other
+way round, and every source of the packer lies in one of its folders."""
 import pathlib
 import re
 import sys
 
-LAYERS = ["base", "paths", "payload", "folders", "process", "launcher"]
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^/"]+)/[^"]+"', re.M)
+LAUNCHER = ["base", "paths", "payload", "folders", "process", "launcher"]
+PACKER_ROOT = pathlib.Path("tools/ombrix-pack")
+PACKER = ["common", "host", "inputs", "archive", "image", "outputs", "cli"]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
 
-def upward_includes(root):
+def sources(folder):
+    return sorted(p for p in folder.glob("*") if p.suffix in (".h", ".cpp"))
+
+
+def included(source):
+    return INCLUDE.findall(source.read_text(encoding="utf-8"))
+
+
+def launcher_upward(root):
     found = []
-    for level, folder in enumerate(LAYERS):
-        for source in sorted((root / folder).glob("*.[ch]*")):
-            for included in INCLUDE.findall(source.read_text(encoding="utf-8")):
-                if included in LAYERS and LAYERS.index(included) > level:
-                    found.append(f"{source.relative_to(root)} includes {included}/ (a layer above {folder}/)")
+    for level, folder in enumerate(LAUNCHER):
+        for source in sources(root / folder):
+            for path in included(source):
+                top = path.split("/")[0]
+                if top in LAUNCHER and LAUNCHER.index(top) > level:
+                    found.append(f"{source.relative_to(root)} includes {top}/ (a layer above {folder}/)")
+                elif top in ("ombrix-pack", "tools"):
+                    found.append(f"{source.relative_to(root)} includes {path} (a tool, above the launcher)")
+    return found
+
+
+def packer_upward(root):
+    found = []
+    for level, folder in enumerate(PACKER):
+        for source in sources(root / PACKER_ROOT / folder):
+            for path in included(source):
+                parts = path.split("/")
+                if parts[0] == "ombrix-pack" and len(parts) > 2 and parts[1] in PACKER:
+                    if PACKER.index(parts[1]) > level:
+                        found.append(f"{source.relative_to(root)} includes {parts[1]}/ (a layer above {folder}/)")
+                elif parts[0] == "ombrix-pack":
+                    found.append(f"{source.relative_to(root)} includes {path}, in none of the packer's folders")
+    for source in sources(root / PACKER_ROOT):
+        found.append(f"{source.relative_to(root)} lies in none of the packer's folders")
+    for source in sources(root / "tools/pe"):
+        for path in included(source):
+            if path.split("/")[0] == "ombrix-pack":
+                found.append(f"{source.relative_to(root)} includes {path} (the packer, above the PE reader)")
     return found
 
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else ".").resolve()
-    missing = [folder for folder in LAYERS if not (root / folder).is_dir()]
+    folders = [root / f for f in LAUNCHER] + [root / PACKER_ROOT / f for f in PACKER]
+    missing = [str(f.relative_to(root)) for f in folders if not f.is_dir()]
     if missing:
         print("layers: missing folders: " + ", ".join(missing))
         return 1
-    found = upward_includes(root)
+    found = launcher_upward(root) + packer_upward(root)
     for line in found:
         print("layers: " + line)
     print(f"layers: {len(found)} upward include(s)")

@@ -41,6 +41,7 @@
 #include "bench_process.h"
 #include "folders/remove_tree.h"
 #include "paths/path_join.h"
+#include "payload/directory_cache.h"
 #include "payload/extract.h"
 
 enum { default_repetitions = 5 };

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
-#include "ombrix-pack/host_files.h"
-#include "ombrix-pack/interrupt_cleanup.h"
-#include "ombrix-pack/output_file.h"
-#include "ombrix-pack/windows_text.h"
+#include "ombrix-pack/host/host_files.h"
+#include "ombrix-pack/host/interrupt_cleanup.h"
+#include "ombrix-pack/host/output_file.h"
+#include "ombrix-pack/host/windows_text.h"
 
 namespace {
 

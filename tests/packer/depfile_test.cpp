@@ -2,7 +2,7 @@
 // rule can hold.
 #include <gtest/gtest.h>
 
-#include "ombrix-pack/depfile.h"
+#include "ombrix-pack/inputs/depfile.h"
 
 TEST(depfile, escapes_what_make_and_ninja_read_specially) {
     EXPECT_EQ(depfile_escape("/a/b.dll"), "/a/b.dll");

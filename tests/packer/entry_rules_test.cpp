@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "ombrix-pack/case_fold.h"
-#include "ombrix-pack/entry_names.h"
-#include "ombrix-pack/utf8_text.h"
+#include "ombrix-pack/common/case_fold.h"
+#include "ombrix-pack/common/utf8_text.h"
+#include "ombrix-pack/inputs/entry_names.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ombrix-pack/extract_template.h"
+#include "ombrix-pack/inputs/extract_template.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "file_bytes.h"
-#include "ombrix-pack/host_files.h"
-#include "ombrix-pack/ico_file.h"
-#include "ombrix-pack/image_writer.h"
-#include "ombrix-pack/pe_checksum.h"
-#include "ombrix-pack/resource_section.h"
-#include "ombrix-pack/version_resource.h"
+#include "ombrix-pack/host/host_files.h"
+#include "ombrix-pack/image/ico_file.h"
+#include "ombrix-pack/image/image_writer.h"
+#include "ombrix-pack/image/pe_checksum.h"
+#include "ombrix-pack/image/resource_section.h"
+#include "ombrix-pack/image/version_resource.h"
 #include "resources/image_constants.h"
 #include "scratch_dir.h"
 #include "tools/pe-inspect/pe_resources.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "file_bytes.h"
-#include "ombrix-pack/manifest_check.h"
+#include "ombrix-pack/inputs/manifest_check.h"
 
 namespace {
 

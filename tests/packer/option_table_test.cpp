@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "file_bytes.h"
-#include "ombrix-pack/option_table.h"
+#include "ombrix-pack/cli/option_table.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <gtest/gtest.h>
 
 #include "file_bytes.h"
-#include "ombrix-pack/payload_check.h"
-#include "ombrix-pack/payload_summary.h"
-#include "ombrix-pack/payload_writer.h"
+#include "ombrix-pack/archive/payload_check.h"
+#include "ombrix-pack/archive/payload_summary.h"
+#include "ombrix-pack/archive/payload_writer.h"
 #include "scratch_dir.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "frames.h"
-#include "ombrix-pack/output_file.h"
-#include "ombrix-pack/payload_writer.h"
+#include "ombrix-pack/archive/payload_writer.h"
+#include "ombrix-pack/host/output_file.h"
 #include "payload/stream_reader.h"
 #include "scratch_dir.h"
 

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "exact_bytes.h"
-#include "ombrix-pack/pe_module_check.h"
+#include "ombrix-pack/inputs/pe_module_check.h"
 
 namespace {
 

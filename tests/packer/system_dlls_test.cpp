@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ombrix-pack/system_dlls.h"
+#include "ombrix-pack/inputs/system_dlls.h"
 
 TEST(system_dlls, tells_windows_from_shipped_dlls) {
     struct row {

@@ -13,10 +13,11 @@
 
 #include <thread>
 
-#include "launch_support.h"
 #include "base/extraction_guard.h"
 #include "folders/run_mark.h"
-#include "process/child_process.h"
+#include "launch_support.h"
+#include "process/child_handle.h"
+#include "process/cleanup.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include <string>
 
 #include "frames.h"
-#include "ombrix-pack/utf8_text.h"
+#include "ombrix-pack/common/utf8_text.h"
 
 namespace {
 

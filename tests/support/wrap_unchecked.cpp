@@ -4,6 +4,6 @@
 // tests of how the launcher handles damaged payloads and foreign files
 // only: the images it makes are those a damaged download would give. For a
 // sound payload it writes the same bytes as ombrix-pack (packaging.run).
-#include "ombrix-pack/pack_run.h"
+#include "ombrix-pack/cli/pack_run.h"
 
 int main(int argc, char** argv) { return run_packer(argc, argv, payload_unchecked); }

@@ -13,6 +13,7 @@
 #include "launcher/role.h"
 #include "paths/exe_path.h"
 #include "paths/template_expand.h"
+#include "paths/time_us_text.h"
 #include "run_process.h"
 
 namespace {

@@ -7,7 +7,7 @@ namespace {
 // Subdirectories may be shared, so the leaf count is not bounded by the
 // section size; this cap keeps a crafted tree from exploding.
 const size_t most_leaves = 65536;
-const uint32_t high_bit = 0x80000000u;
+const uint32_t high_bit = resource_subdirectory_bit;  // also marks a name, not an id
 
 struct walk {
     byte_view file;
@@ -38,13 +38,15 @@ bool read_key(walk& w, uint32_t raw, resource_key* key) {
 
 bool read_level(walk& w, uint32_t offset, int level, resource_leaf* path) {
     uint16_t named, numbered;
-    if (!read_u16(w.tree, (uint64_t)offset + 12, &named) || !read_u16(w.tree, (uint64_t)offset + 14, &numbered))
+    if (!read_u16(w.tree, (uint64_t)offset + resource_directory_named_count, &named) ||
+        !read_u16(w.tree, (uint64_t)offset + resource_directory_numbered_count, &numbered))
         return fail(w, "resource directory outside the resource section");
     uint32_t count = (uint32_t)named + numbered;
     for (uint32_t i = 0; i < count; ++i) {
-        uint64_t entry = (uint64_t)offset + 16 + 8 * (uint64_t)i;
+        uint64_t entry = (uint64_t)offset + resource_directory_size + resource_entry_size * (uint64_t)i;
         uint32_t raw_key, target;
-        if (!read_u32(w.tree, entry, &raw_key) || !read_u32(w.tree, entry + 4, &target))
+        if (!read_u32(w.tree, entry + resource_entry_id, &raw_key) ||
+            !read_u32(w.tree, entry + resource_entry_target, &target))
             return fail(w, "resource directory outside the resource section");
         bool is_directory = (target & high_bit) != 0;
         if (is_directory != (level < 2)) return fail(w, "resource tree is not three levels deep");
@@ -56,8 +58,9 @@ bool read_level(walk& w, uint32_t offset, int level, resource_leaf* path) {
             continue;
         }
         uint32_t data_rva, size;
-        if (!read_u32(w.tree, target, &data_rva) || !read_u32(w.tree, (uint64_t)target + 4, &size) ||
-            !read_u32(w.tree, (uint64_t)target + 8, &path->code_page))
+        if (!read_u32(w.tree, (uint64_t)target + resource_data_address, &data_rva) ||
+            !read_u32(w.tree, (uint64_t)target + resource_data_size, &size) ||
+            !read_u32(w.tree, (uint64_t)target + resource_data_code_page, &path->code_page))
             return fail(w, "resource data entry outside the resource section");
         if (!view_at_rva(w.file, *w.image, data_rva, size, &path->data))
             return fail(w, "resource data outside the section data");

@@ -6,7 +6,6 @@ namespace {
 
 const uint16_t pe32_magic = 0x10B;
 const uint16_t pe32_plus_magic = 0x20B;
-const uint32_t coff_symbol_size = 18;
 
 // Names longer than eight bytes are stored as "/N", an offset into the COFF
 // string table that follows the symbol table; mingw's linker keeps it.
@@ -63,26 +62,29 @@ bool read_common_fields(byte_view optional, pe_image* image) {
     return read_u32(optional, optional_size_of_initialized_data, &image->size_of_initialized_data) &&
            read_u32(optional, optional_section_alignment, &image->section_alignment) &&
            read_u32(optional, optional_file_alignment, &image->file_alignment) &&
-           read_u16(optional, 40, &image->major_os_version) && read_u16(optional, 42, &image->minor_os_version) &&
-           read_u16(optional, 48, &image->major_subsystem_version) &&
-           read_u16(optional, 50, &image->minor_subsystem_version) &&
+           read_u16(optional, optional_major_os_version, &image->major_os_version) &&
+           read_u16(optional, optional_minor_os_version, &image->minor_os_version) &&
+           read_u16(optional, optional_major_subsystem_version, &image->major_subsystem_version) &&
+           read_u16(optional, optional_minor_subsystem_version, &image->minor_subsystem_version) &&
            read_u32(optional, optional_size_of_image, &image->size_of_image) &&
            read_u32(optional, optional_size_of_headers, &image->size_of_headers) &&
-           read_u32(optional, optional_checksum, &image->checksum) && read_u16(optional, 68, &image->subsystem) &&
-           read_u16(optional, 70, &image->dll_characteristics);
+           read_u32(optional, optional_checksum, &image->checksum) &&
+           read_u16(optional, optional_subsystem, &image->subsystem) &&
+           read_u16(optional, optional_dll_characteristics, &image->dll_characteristics);
 }
 
 // Directories beyond the optional header's size are taken as absent.
 void read_directories(byte_view optional, pe_image* image) {
-    const uint32_t fitting = (image->optional_size - (uint32_t)image->directories_at) / 8;
+    const uint32_t fitting = (image->optional_size - (uint32_t)image->directories_at) / directory_entry_size;
     const uint32_t count = image->directory_count < fitting ? image->directory_count : fitting;
     image->directory_count = count < directory_slots ? count : directory_slots;
     for (uint32_t i = 0; i < directory_slots; ++i) {
         image->directories[i].address = 0;
         image->directories[i].size = 0;
         if (i >= image->directory_count) continue;
-        read_u32(optional, image->directories_at + 8 * i, &image->directories[i].address);
-        read_u32(optional, image->directories_at + 8 * i + 4, &image->directories[i].size);
+        const uint64_t entry = image->directories_at + directory_entry_size * i;
+        read_u32(optional, entry + directory_entry_address, &image->directories[i].address);
+        read_u32(optional, entry + directory_entry_size_field, &image->directories[i].size);
     }
     image->directories_at += image->optional_header;
 }
@@ -93,20 +95,23 @@ pe_parse_result parse_pe_image(byte_view file, pe_image* image, std::string* why
     uint16_t mz;
     uint32_t pe, signature;
     if (!read_u16(file, 0, &mz) || mz != 0x5A4D) return fail(why, pe_parse_not_pe, "it does not start with an MZ header");
-    if (!read_u32(file, 0x3C, &pe) || !read_u32(file, pe, &signature) || signature != 0x00004550)
+    if (!read_u32(file, dos_pe_pointer, &pe) || !read_u32(file, pe, &signature) || signature != 0x00004550)
         return fail(why, pe_parse_not_pe, "it has no PE signature");
-    const uint64_t coff = (uint64_t)pe + 4;
+    const uint64_t coff = (uint64_t)pe + pe_signature_size;
     uint16_t section_count, optional_size;
     uint32_t symbol_count;
-    if (!read_u16(file, coff, &image->machine) || !read_u16(file, coff + 2, &section_count) ||
-        !read_u32(file, coff + 8, &image->symbol_table) || !read_u32(file, coff + 12, &symbol_count) ||
-        !read_u16(file, coff + 16, &optional_size) || !read_u16(file, coff + 18, &image->characteristics))
+    if (!read_u16(file, coff + coff_machine, &image->machine) ||
+        !read_u16(file, coff + coff_section_count, &section_count) ||
+        !read_u32(file, coff + coff_symbol_table, &image->symbol_table) ||
+        !read_u32(file, coff + coff_symbol_count, &symbol_count) ||
+        !read_u16(file, coff + coff_optional_size, &optional_size) ||
+        !read_u16(file, coff + coff_characteristics, &image->characteristics))
         return fail(why, pe_parse_malformed, "its PE file header is cut short");
-    image->optional_header = coff + 20;
+    image->optional_header = coff + coff_header_size;
     image->optional_size = optional_size;
     byte_view optional;
     uint16_t magic;
-    if (!sub_view(file, image->optional_header, optional_size, &optional) || !read_u16(optional, 0, &magic))
+    if (!sub_view(file, image->optional_header, optional_size, &optional) || !read_u16(optional, optional_magic, &magic))
         return fail(why, pe_parse_malformed, "its PE optional header is missing or cut short");
     if (magic != pe32_magic && magic != pe32_plus_magic)
         return fail(why, pe_parse_malformed, "its PE optional header has an unknown format");
@@ -121,15 +126,15 @@ pe_parse_result parse_pe_image(byte_view file, pe_image* image, std::string* why
         return fail(why, pe_parse_malformed, "its section table is cut short");
     for (uint32_t i = 0; i < section_count; ++i) {
         const uint64_t at = image->section_table + (uint64_t)i * section_header_size;
-        uint8_t raw_name[8];
-        memcpy(raw_name, file.data + at, 8);
+        uint8_t raw_name[section_name_size];
+        memcpy(raw_name, file.data + at + section_name_field, section_name_size);
         pe_section s;
         s.name = section_name(file, raw_name, image->symbol_table, symbol_count);
-        read_u32(file, at + 8, &s.virtual_size);
-        read_u32(file, at + 12, &s.virtual_address);
-        read_u32(file, at + 16, &s.raw_size);
-        read_u32(file, at + 20, &s.raw_offset);
-        read_u32(file, at + 36, &s.characteristics);
+        read_u32(file, at + section_virtual_size, &s.virtual_size);
+        read_u32(file, at + section_virtual_address, &s.virtual_address);
+        read_u32(file, at + section_raw_size, &s.raw_size);
+        read_u32(file, at + section_raw_offset, &s.raw_offset);
+        read_u32(file, at + section_characteristics, &s.characteristics);
         image->sections.push_back(s);
     }
     return pe_parsed;

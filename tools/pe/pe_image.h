@@ -11,31 +11,14 @@
 #include <vector>
 
 #include "tools/pe/byte_view.h"
-
-constexpr uint32_t directory_export = 0;
-constexpr uint32_t directory_import = 1;
-constexpr uint32_t directory_resource = 2;
-constexpr uint32_t directory_security = 4;
-constexpr uint32_t directory_slots = 16;
+#include "tools/pe/pe_format.h"
 
 constexpr uint16_t pe_machine_x86_64 = 0x8664;
 constexpr uint16_t pe_characteristic_dll = 0x2000;
-constexpr uint32_t section_header_size = 40;
 // Section flags: initialized data, readable, writable, discardable.
 constexpr uint32_t section_initialized_data = 0x00000040;
 constexpr uint32_t section_readable = 0x40000000;
 constexpr uint32_t section_writable = 0x80000000;
-
-// Where fields of the optional header lie, from its start; the same in
-// PE32 and PE32+ up to the DLL characteristics.
-enum optional_header_field {
-    optional_size_of_initialized_data = 8,
-    optional_section_alignment = 32,
-    optional_file_alignment = 36,
-    optional_size_of_image = 56,
-    optional_size_of_headers = 60,
-    optional_checksum = 64,
-};
 
 struct pe_section {
     std::string name;

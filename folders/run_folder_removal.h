@@ -1,0 +1,11 @@
+// The default mode's run folder at the end of the run: removed unless
+// another process of the run still holds its mark (folders/run_mark.h).
+#pragma once
+#include "base/text16.h"
+
+// Parent's clean-up, once its child has ended (or been ended): when the
+// run's mark can be claimed, deletes directory, trying again up to 20 times,
+// 100 ms apart, while it still exists, then removes the mark once the
+// folder is gone. A directory whose mark another process of the run still
+// holds is left whole for a later start. Never fails the process.
+void remove_run_folder(const unit16* directory);
