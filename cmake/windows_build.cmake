@@ -13,6 +13,7 @@ set(OMBRIX_WINDOWS_SOURCES
     base/extraction_guard.cpp
     base/process_times.cpp
     paths/exe_path.cpp
+    paths/long_path_calls.cpp
     paths/template_platform_windows.cpp
     paths/template_folder.cpp
     payload/read_payload.cpp

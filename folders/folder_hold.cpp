@@ -5,6 +5,7 @@
 
 #include "folders/folder_kind.h"
 #include "paths/final_path_prefix.h"
+#include "paths/long_path_calls.h"
 
 // Holders share reading and writing with each other and with the files
 // being written inside, never deleting. Listing access is what makes the
@@ -21,11 +22,11 @@ static const DWORD folder_flags = FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_RE
 static bool holds_plain_folder(HANDLE handle, const unit16* path) {
     BY_HANDLE_FILE_INFORMATION info;
     return GetFileInformationByHandle(handle, &info) && is_plain_folder(info.dwFileAttributes) &&
-           is_plain_folder(GetFileAttributesW(path));
+           is_plain_folder(attributes_at(path));
 }
 
 hold_result hold_folder(const unit16* path, void** hold) {
-    HANDLE folder = CreateFileW(path, holder_access, holder_sharing, nullptr, OPEN_EXISTING, folder_flags, nullptr);
+    HANDLE folder = create_file_at(path, holder_access, holder_sharing, OPEN_EXISTING, folder_flags);
     if (folder == INVALID_HANDLE_VALUE) {
         switch (GetLastError()) {
             case ERROR_FILE_NOT_FOUND:
@@ -43,8 +44,7 @@ hold_result hold_folder(const unit16* path, void** hold) {
 }
 
 void* hold_new_folder(const unit16* path) {
-    HANDLE folder =
-        CreateFileW(path, holder_access | DELETE, holder_sharing, nullptr, OPEN_EXISTING, folder_flags, nullptr);
+    HANDLE folder = create_file_at(path, holder_access | DELETE, holder_sharing, OPEN_EXISTING, folder_flags);
     if (folder == INVALID_HANDLE_VALUE) return nullptr;
     if (holds_plain_folder(folder, path)) return folder;
     CloseHandle(folder);
@@ -82,5 +82,5 @@ void release_folder(void* hold) {
 }
 
 bool rename_unheld_folder(const unit16* path, const unit16* target) {
-    return MoveFileExW(path, target, 0) != 0;
+    return move_at(path, target);
 }

@@ -9,6 +9,7 @@
 #include "folders/kept_siblings.h"
 #include "folders/kept_stamp.h"
 #include "paths/kept_folder_name.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 #include "payload/extract.h"
 
@@ -113,7 +114,7 @@ void take_kept_folder(const kept_folder* kept, unit16* directory) {
             if (outcome == built_beside) return;
             built = built || outcome == built_in_place;
         } else if (held != hold_busy && !discard_kept_folder(kept, kept->path) &&
-                   GetFileAttributesW(kept->path) != INVALID_FILE_ATTRIBUTES) {
+                   attributes_at(kept->path) != INVALID_FILE_ATTRIBUTES) {
             // Broken, and a running copy still holds it.
             break;
         }

@@ -11,6 +11,7 @@
 #include "folders/kept_stamp.h"
 #include "folders/remove_tree.h"
 #include "paths/kept_folder_name.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 #include "paths/random_text.h"
 #include "payload/directory_cache.h"
@@ -44,7 +45,7 @@ void* make_sibling(const kept_folder* kept, unit16* path, bool to_rename) {
         compose_sibling_path(path, kept, kept->identity, filling_tag);
         join_path(module_path, path, application_module_name);
         if (!create_parent_directories(path)) fail_open_for_writing(module_path);
-        if (CreateDirectoryW(path, nullptr)) break;
+        if (create_directory_at(path)) break;
         if (GetLastError() != ERROR_ALREADY_EXISTS || attempt == name_retries) fail_open_for_writing(module_path);
     }
     void* hold = nullptr;
@@ -77,7 +78,7 @@ static int collect_candidates(const kept_folder* kept, bool other_payloads, unit
     unit16 pattern[path_capacity];
     join_path(pattern, kept->base, U16("*"));
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    HANDLE search = find_first_at(pattern, &found, 0);
     if (search == INVALID_HANDLE_VALUE) return 0;
     int count = 0;
     do {

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "paths/kept_folder_name.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 
 // What a stamp holds: a signature line, the same in every stamp.
@@ -12,7 +13,7 @@ static const char stamp_text[] = "ombrix-onefile cache\r\n";
 bool write_kept_stamp(const unit16* folder) {
     unit16 path[path_capacity];
     join_path(path, folder, kept_stamp_name);
-    HANDLE stamp = CreateFileW(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr);
+    HANDLE stamp = create_file_at(path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_ALWAYS, 0);
     if (stamp == INVALID_HANDLE_VALUE) return false;
     DWORD n = sizeof stamp_text - 1;
     DWORD written = 0;
@@ -24,8 +25,8 @@ bool write_kept_stamp(const unit16* folder) {
 bool has_kept_stamp(const unit16* folder) {
     unit16 path[path_capacity];
     join_path(path, folder, kept_stamp_name);
-    HANDLE stamp = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
+    HANDLE stamp =
+        create_file_at(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0);
     if (stamp == INVALID_HANDLE_VALUE) return false;
     char text[sizeof stamp_text] = {};
     DWORD n = 0;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "folders/tree_walk.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 
 struct removal {
@@ -12,10 +13,10 @@ struct removal {
 };
 
 static bool remove_file(const unit16* path) {
-    if (DeleteFileW(path)) return true;
+    if (delete_file_at(path)) return true;
     // A read-only file (the application may have marked one) goes too.
-    SetFileAttributesW(path, FILE_ATTRIBUTE_NORMAL);
-    return DeleteFileW(path) != 0;
+    set_attributes_at(path, FILE_ATTRIBUTE_NORMAL);
+    return delete_file_at(path);
 }
 
 // Files go at once; a link to a directory is removed itself, never
@@ -26,7 +27,7 @@ static bool remove_entry(void* context, const unit16* path, int depth, const WIN
     if (depth == 1 && r->last_name != nullptr && text16_equal(found.cFileName, r->last_name)) return true;
     bool removed = true;
     if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) removed = remove_file(path);
-    else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) removed = RemoveDirectoryW(path) != 0;
+    else if ((attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) removed = remove_directory_at(path);
     if (!removed) r->left_something = true;
     return true;
 }
@@ -37,7 +38,7 @@ static bool remove_entry(void* context, const unit16* path, int depth, const WIN
 static void remove_emptied_folder(void* context, const unit16* path) {
     auto* r = static_cast<removal*>(context);
     if (r->root_stayed) r->left_something = true;
-    r->root_stayed = !RemoveDirectoryW(path) && !(GetLastError() == ERROR_DIRECTORY && remove_file(path));
+    r->root_stayed = !remove_directory_at(path) && !(GetLastError() == ERROR_DIRECTORY && remove_file(path));
 }
 
 void remove_directory_tree(const unit16* directory, const unit16* last_name) {
@@ -49,5 +50,5 @@ void remove_directory_tree(const unit16* directory, const unit16* last_name) {
     if (last_name == nullptr || !whole || r.left_something || !r.root_stayed) return;
     unit16 last_path[path_capacity];
     join_path(last_path, directory, last_name);
-    if (remove_file(last_path)) RemoveDirectoryW(directory);
+    if (remove_file(last_path)) remove_directory_at(directory);
 }

@@ -5,6 +5,7 @@
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
 #include "folders/run_mark.h"
+#include "paths/long_path_calls.h"
 #include "payload/directory_cache.h"
 #include "payload/extract.h"
 
@@ -13,7 +14,7 @@
 // event that has already cleaned up keeps it from being made at all.
 static bool make_new_folder(const unit16* directory) {
     enter_extraction_work();
-    bool made = CreateDirectoryW(directory, nullptr) != 0;
+    bool made = create_directory_at(directory);
     leave_extraction_work();
     return made;
 }
@@ -33,7 +34,7 @@ static void prepare_run_folder(void* directory, const unit16* first_target) {
         fail_open_for_writing(first_target);
     }
     if (marked) return;
-    RemoveDirectoryW(folder);
+    remove_directory_at(folder);
     unit16 mark_path[path_capacity];
     compose_run_mark_path(mark_path, folder);
     fail_open_for_writing(mark_path);

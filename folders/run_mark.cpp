@@ -6,6 +6,7 @@
 #include "base/process_times.h"
 #include "folders/folder_kind.h"
 #include "folders/run_mark_text.h"
+#include "paths/long_path_calls.h"
 
 struct mark_opening {
     DWORD access;
@@ -46,8 +47,8 @@ void* open_run_mark(const unit16* path, run_mark_opening opening) {
     const mark_opening& o = mark_openings[opening];
     // A link at the mark's path is opened itself, never what it names, and
     // refused: a claim would otherwise delete the file it names.
-    HANDLE mark = CreateFileW(path, o.access, o.share, nullptr, o.disposition,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    HANDLE mark =
+        create_file_at(path, o.access, o.share, o.disposition, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT);
     if (mark == INVALID_HANDLE_VALUE) return nullptr;
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileInformationByHandle(mark, &info) &&
@@ -91,7 +92,7 @@ bool mark_run(const unit16* directory) {
     } else if (mark != nullptr) {
         // Half a mark would be nobody's; it goes, and the folder has none.
         CloseHandle(mark);
-        DeleteFileW(path);
+        delete_file_at(path);
     }
     leave_extraction_work();
     return marked;
@@ -115,7 +116,7 @@ bool join_run(const unit16* directory, uint32_t parent_id) {
     // Held first, then the folder looked at: from now on nobody removes it.
     char text[run_mark_text_capacity];
     size_t n = read_mark(mark, text);
-    if (!run_mark_names_parent(text, n, parent_id, created) || !is_plain_folder(GetFileAttributesW(directory))) {
+    if (!run_mark_names_parent(text, n, parent_id, created) || !is_plain_folder(attributes_at(directory))) {
         CloseHandle(mark);
         return false;
     }

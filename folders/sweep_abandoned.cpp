@@ -8,6 +8,7 @@
 #include "folders/remove_tree.h"
 #include "folders/run_mark.h"
 #include "folders/run_mark_text.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 #include "paths/template_expand.h"
 #include "paths/template_match.h"
@@ -70,7 +71,7 @@ static void sweep_main(void* context, void* stop) {
     unit16 pattern[path_capacity];
     compose_search_pattern(pattern, s->folder, leaf);
     WIN32_FIND_DATAW found;
-    HANDLE search = FindFirstFileExW(pattern, FindExInfoBasic, &found, FindExSearchNameMatch, nullptr, 0);
+    HANDLE search = find_first_at(pattern, &found, 0);
     if (search == INVALID_HANDLE_VALUE) return;
     ULONGLONG start = GetTickCount64();
     int removed = 0;

@@ -4,6 +4,7 @@
 
 #include "folders/folder_kind.h"
 #include "paths/final_path_prefix.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 
 // The longest path the system accepts in the \\?\ form.
@@ -31,8 +32,7 @@ static bool open_folder(walk_place* place, size_t length) {
     join_path(place->path, place->path, U16("*"), long_path_capacity);
     // Names, attributes and sizes only, fetched in large batches: an
     // application's folder holds about a thousand files.
-    HANDLE search = FindFirstFileExW(place->path, FindExInfoBasic, &place->found, FindExSearchNameMatch, nullptr,
-                                     FIND_FIRST_EX_LARGE_FETCH);
+    HANDLE search = find_first_at(place->path, &place->found, FIND_FIRST_EX_LARGE_FETCH);
     place->path[length] = 0;
     if (search == INVALID_HANDLE_VALUE) return false;
     place->searches[place->depth++] = search;
@@ -90,7 +90,7 @@ bool walk_tree(const unit16* directory, const tree_visitor& visitor) {
     place->whole = true;
     make_long_path_form(place->path, directory, long_path_capacity);
     // A link at the root is no more followed than one below it.
-    DWORD attributes = GetFileAttributesW(place->path);
+    DWORD attributes = attributes_at(place->path);
     bool listed = attributes != INVALID_FILE_ATTRIBUTES && is_plain_folder(attributes) &&
                   open_folder(place, text16_length(place->path));
     bool whole = listed && walk_below_root(place, visitor);

@@ -6,6 +6,7 @@
 #include "base/buffer_fill.h"
 #include "base/fail_fast.h"
 #include "paths/final_path_prefix.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 
 // One unit more than a path buffer, so that a module name of 4096 units is
@@ -32,8 +33,8 @@ void normalize_final_path(unit16* destination, const unit16* source, size_t capa
         copy_bounded(destination, source, capacity);
         return;
     }
-    HANDLE file = CreateFileW(source, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE file = create_file_at(source, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING,
+                                 FILE_ATTRIBUTE_NORMAL);
     copy_bounded(destination, source, capacity);
     if (file == INVALID_HANDLE_VALUE) return;
     // Looked up at run time: systems before Vista lack it.

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "base/fatal.h"
+#include "paths/long_path_calls.h"
 #include "paths/template_expand.h"
 
 // Directories known to exist, so that the many files of one directory cost
@@ -35,7 +36,7 @@ bool ensure_directory(const unit16* path) {
         if (text16_equal(path, directory_cache[i])) return true;
     }
     if (path[0] != 0 && path[1] == ':' && path[2] == 0) return true;
-    if (!CreateDirectoryW(path, nullptr) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (!create_directory_at(path) && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     remember_directory(path);
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 #include "payload/directory_cache.h"
 #include "payload/read_payload.h"
@@ -45,7 +46,7 @@ static void count_unpacked(DWORD) {}
 // already there is another entry's: the same name to this file system).
 static HANDLE create_file(const unit16* target_path, write_failure* failure) {
     create_parent_directories(target_path);
-    HANDLE file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr);
+    HANDLE file = create_file_at(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_NEW, 0);
     if (file == INVALID_HANDLE_VALUE) *failure = {report_open_failed, 0};
     return file;
 }

@@ -50,3 +50,43 @@ TEST(final_path_prefix_death, long_form_that_does_not_fit_aborts) {
     make_long_path_form(out, t16("C:\\01234567").c_str(), 16);
     EXPECT_EQ(t16("\\\\?\\C:\\01234567"), text16(out));
 }
+
+// What a file-system call is given: full paths in the long form, paths
+// already in it as they are (however long), and paths the long form would
+// change the meaning of (relative, rooted, with "/", "." or "..") as they are.
+TEST(final_path_prefix, each_path_reaches_a_call_in_the_long_form_when_it_has_one) {
+    struct row {
+        const char* path;
+        const char* expected;
+    } rows[] = {
+        {"C:\\Temp\\onefile_1\\a.dll", "\\\\?\\C:\\Temp\\onefile_1\\a.dll"},
+        {"c:\\x", "\\\\?\\c:\\x"},
+        {"\\\\srv\\share\\onefile_1", "\\\\?\\UNC\\srv\\share\\onefile_1"},
+        {"\\\\.\\C:\\Temp\\onefile_1", "\\\\?\\C:\\Temp\\onefile_1"},
+        {"\\\\?\\C:\\Temp\\onefile_1", "\\\\?\\C:\\Temp\\onefile_1"},
+        {"C:\\Temp\\.hidden\\..x", "\\\\?\\C:\\Temp\\.hidden\\..x"},
+        {"relative\\a.dll", "relative\\a.dll"},
+        {"\\rooted\\a.dll", "\\rooted\\a.dll"},
+        {"C:drive-relative", "C:drive-relative"},
+        {"C:\\Temp/onefile_1", "C:\\Temp/onefile_1"},
+        {"C:\\Temp\\.\\onefile_1", "C:\\Temp\\.\\onefile_1"},
+        {"C:\\Temp\\..\\onefile_1", "C:\\Temp\\..\\onefile_1"},
+        {"C:\\Temp\\..", "C:\\Temp\\.."},
+        {"", ""},
+    };
+    for (const row& r : rows) {
+        unit16 room[long_form_capacity];
+        text16 path = t16(r.path);
+        const unit16* given = long_form_for_call(path.c_str(), room);
+        EXPECT_EQ(t16(r.expected), text16(given)) << r.path;
+        if (text16(given) == path) EXPECT_EQ(path.c_str(), given) << r.path << ": copied instead of passed on";
+    }
+    // A path of path_capacity units fits the room in either long form.
+    text16 longest = t16("\\\\s\\") + text16(path_capacity - 5, unit16('x'));
+    unit16 room[long_form_capacity];
+    EXPECT_EQ(t16("\\\\?\\UNC\\s\\") + text16(path_capacity - 5, unit16('x')),
+              text16(long_form_for_call(longest.c_str(), room)));
+    // One already in the long form is passed on however long it is.
+    text16 walked = t16("\\\\?\\C:\\") + text16(3 * path_capacity, unit16('d'));
+    EXPECT_EQ(walked.c_str(), long_form_for_call(walked.c_str(), room));
+}

@@ -166,7 +166,9 @@ const option_row rows[] = {
     {0, "manifest", "FILE", scope_exe, action_set, "MANIFEST",
      "the application's own manifest, UTF-8 XML with an\n"
      "<assembly> root, in place of the kit's launcher.manifest\n"
-     "(DPI awareness, elevation, long paths, supported OS)",
+     "(DPI awareness, elevation, supported OS; longPathAware\n"
+     "lifts the 260-character limit of the application's own\n"
+     "paths only where the system's long-path setting is on)",
      set_manifest},
     {0, "splash", "IMAGE.png", scope_exe, action_set, "SPLASH",
      "a picture shown, centred and on top, while the launcher\n"
