@@ -13,6 +13,14 @@ if(OMBRIX_SANITIZE)
     add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
     add_link_options(-fsanitize=address,undefined)
 endif()
+# The same with ThreadSanitizer instead (scripts/sanitize.sh runs the logic
+# that threads share under it: the writers' queue and loop, the thread
+# running ahead); it can't be combined with the others.
+option(OMBRIX_SANITIZE_THREAD "Build the native code with -fsanitize=thread" OFF)
+if(OMBRIX_SANITIZE_THREAD)
+    add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=thread)
+endif()
 
 # What runs a Windows program here: the emulator the Windows tree's toolchain
 # file names (cmake/mingw-w64-x86_64.cmake).

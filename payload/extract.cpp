@@ -7,6 +7,7 @@
 #include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 #include "payload/directory_cache.h"
+#include "payload/queued_writer.h"
 #include "payload/read_payload.h"
 #include "payload/run_ahead.h"
 #include "payload/write_queue.h"
@@ -97,6 +98,7 @@ struct extraction {
     const fill_steps* steps;  // may be null
     bool first;               // the first file is still to come
     write_queue queue;        // with writer threads
+    file_operations files;    // how they reach the files
     // Without writer threads: the file being written, from an entry's name
     // to the end of its contents.
     unit16 target_path[path_capacity];
@@ -174,43 +176,50 @@ static bool queue_entry_end(void* context) {
     return true;
 }
 
-// A writer thread's file: created in its turn, written piece by piece as
-// the pieces come, flushed (durable) once whole, closed. A failure is
-// handed to the queue, which reports the first in archive order.
-static void write_queued_file(extraction* x, queued_file* file, unit16* target_path) {
-    write_queue* q = &x->queue;
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    write_failure failure;
-    bool turn = queue_wait_turn(q, file);
-    if (turn) {
-        enter_extraction_work();
-        join_path(target_path, x->directory, file->name);
-        handle = create_file(target_path, &failure);
-        // Known before the next file's turn, so that no later file is made
-        // after one that failed, as with a single writer.
-        if (handle == INVALID_HANDLE_VALUE) queue_fail(q, file, failure);
-        queue_pass_turn(q);
+// The writers' side of the platform (payload/queued_writer.h).
+
+static void* create_queued(void* context, const unit16* name, write_failure* failure) {
+    extraction* x = static_cast<extraction*>(context);
+    unit16 target_path[path_capacity];
+    join_path(target_path, x->directory, name);
+    HANDLE file = create_file(target_path, failure);
+    return file == INVALID_HANDLE_VALUE ? nullptr : file;
+}
+
+static bool write_queued(void*, void* file, const unsigned char* bytes, size_t n, write_failure* failure) {
+    return write_contents(file, bytes, n, failure);
+}
+
+static bool close_queued(void*, void* file, bool flush, write_failure* failure) {
+    return close_file(file, flush, failure);
+}
+
+static void begin_queued_work(void*) { enter_extraction_work(); }
+
+static void end_queued_work(void*) { leave_extraction_work(); }
+
+// The file goes, then each folder above it that it leaves empty (one a
+// single writer, which stops at the failure, would not have made), up to
+// the extraction folder.
+static void remove_queued(void* context, const unit16* name) {
+    extraction* x = static_cast<extraction*>(context);
+    unit16 path[path_capacity];
+    join_path(path, x->directory, name);
+    enter_extraction_work();
+    if (delete_file_at(path)) {
+        size_t top = text16_length(x->directory);
+        for (unit16* last = find_last_unit(path, '\\'); last != nullptr && size_t(last - path) > top;
+             last = find_last_unit(path, '\\')) {
+            *last = 0;
+            if (!remove_directory_at(path)) break;
+        }
     }
-    const unsigned char* bytes = nullptr;
-    size_t n = 0;
-    piece_result result;
-    while ((result = queue_next_piece(q, file, &bytes, &n)) == piece_ready) {
-        if (!write_contents(handle, bytes, n, &failure)) queue_fail(q, file, failure);
-        queue_release_piece(q, bytes);
-    }
-    if (handle != INVALID_HANDLE_VALUE &&
-        !close_file(handle, result == contents_whole && durable(x), &failure))
-        queue_fail(q, file, failure);
-    if (turn) leave_extraction_work();
+    leave_extraction_work();
 }
 
 static DWORD WINAPI writer_main(void* context) {
     extraction* x = static_cast<extraction*>(context);
-    unit16 target_path[path_capacity];
-    while (queued_file* file = queue_take_file(&x->queue)) {
-        write_queued_file(x, file, target_path);
-        queue_finish_file(&x->queue, file);
-    }
+    write_queued_files(&x->queue, &x->files);
     return 0;
 }
 
@@ -226,7 +235,8 @@ static int start_writers(extraction* x, HANDLE* writers) {
 }
 
 // Once the walk is over: every writer finishes and returns, then the first
-// failed file in archive order, if any, ends the process with its report.
+// failed file in archive order, if any, ends the process with its report,
+// the files written after it taken away first.
 static void finish_writers(extraction* x, HANDLE* writers, int count) {
     queue_close(&x->queue);
     WaitForMultipleObjects(static_cast<DWORD>(count), writers, TRUE, INFINITE);
@@ -234,6 +244,7 @@ static void finish_writers(extraction* x, HANDLE* writers, int count) {
     write_failure failure;
     unit16 name[entry_name_capacity];
     if (queue_first_failure(&x->queue, &failure, name)) {
+        remove_files_after_failure(&x->queue, &x->files);
         join_path(x->target_path, x->directory, name);
         fail_writing(failure, x->target_path);
     }
@@ -250,6 +261,8 @@ void unpack_payload(const unit16* directory, const fill_steps* steps) {
     x->directory = directory;
     x->steps = steps;
     x->first = true;
+    x->files = {create_queued, write_queued, close_queued, begin_queued_work, end_queued_work, remove_queued, x,
+                durable(x)};
     HANDLE writers[max_writer_threads];
     int count = 0;
     if (writer_threads > 0 && queue_open(&x->queue, queued_files, queued_pieces, archive_piece_size)) {

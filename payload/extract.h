@@ -26,10 +26,13 @@ struct fill_steps {
 //
 // The calling thread decodes; writer threads, started here and ended
 // before it returns, create and write the files, fed through a bounded
-// queue (payload/write_queue.h): files are created in archive order,
-// parents before children, and the failure reported is the first in
-// archive order, with the report a single writer would have given, once
-// every writer has stopped. Writers touch only the queue, the files and
+// queue (payload/write_queue.h) by the loop of payload/queued_writer.h:
+// files are created in archive order, parents before children, and the
+// failure reported is the first in archive order, with the report a single
+// writer would have given, once every writer has stopped and the files
+// they made after it (and folders made for those alone) are taken away
+// again: the folder then holds what a single writer leaves, the files
+// before the failed one whole. Writers touch only the queue, the files and
 // folders below directory, the created-directory cache (one writer at a
 // time, in its turn) and the extraction lock (base/extraction_guard.h),
 // which each holds shared around one file. With them, a thread runs ahead

@@ -11,6 +11,9 @@
 // at most a bounded distance ahead (run_ahead_lead), so a small payload's
 // start touches little more than the decoder would have.
 //
+// Its steps are logic free of Windows calls (payload/run_ahead_steps.h),
+// which payload/run_ahead.cpp runs on a thread of Windows'.
+//
 // Used by unpack_payload alone, around its walk: run_ahead_start, the
 // decoder opened with run_ahead_memory, run_ahead_progress from the
 // decoding thread as it goes, run_ahead_stop once the walk is over (the

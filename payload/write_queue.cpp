@@ -70,6 +70,7 @@ bool queue_begin_file(write_queue* q, const unit16* name) {
         file->first_piece = no_piece;
         file->last_piece = no_piece;
         file->ended = false;
+        file->created = false;
         file->done = false;
         sync_wake_all(&q->files);
     }
@@ -153,6 +154,12 @@ void queue_pass_turn(write_queue* q) {
     sync_release(&q->lock);
 }
 
+void queue_mark_created(write_queue* q, queued_file* file) {
+    sync_acquire(&q->lock);
+    file->created = true;
+    sync_release(&q->lock);
+}
+
 piece_result queue_next_piece(write_queue* q, queued_file* file, const unsigned char** bytes, size_t* n) {
     sync_acquire(&q->lock);
     piece_result result;
@@ -224,4 +231,16 @@ bool queue_first_failure(write_queue* q, write_failure* failure, unit16* name) {
     }
     sync_release(&q->lock);
     return any;
+}
+
+void queue_visit_created_after_failure(write_queue* q, void (*visit)(void* context, const unit16* name),
+                                       void* context) {
+    sync_acquire(&q->lock);
+    uint64_t failed_entry = q->failed_entry, end = q->published;
+    sync_release(&q->lock);
+    if (failed_entry == no_failed_entry) return;
+    for (uint64_t entry = failed_entry + 1; entry < end; ++entry) {
+        const queued_file* file = &q->slots[entry % q->slot_count];
+        if (file->entry == entry && file->created) visit(context, file->name);
+    }
 }

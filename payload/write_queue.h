@@ -37,8 +37,9 @@ struct queued_file {
     unit16 name[entry_name_capacity];  // the entry's name
     uint32_t first_piece;              // contents handed over and not yet taken: a list through the pool
     uint32_t last_piece;
-    bool ended;  // every piece has been handed over
-    bool done;   // its writer is through with it: the slot may take another file
+    bool ended;    // every piece has been handed over
+    bool created;  // its writer created the file
+    bool done;     // its writer is through with it: the slot may take another file
 };
 
 // Why a file could not be written: what its report needs besides the
@@ -115,6 +116,10 @@ queued_file* queue_take_file(write_queue* q);
 bool queue_wait_turn(write_queue* q, const queued_file* file);
 void queue_pass_turn(write_queue* q);
 
+// In its turn, before passing it on: file was created (so that a failed
+// extraction can take it away again, queue_visit_created_after_failure).
+void queue_mark_created(write_queue* q, queued_file* file);
+
 enum piece_result {
     piece_ready,     // *bytes and *n hold the next piece
     contents_whole,  // every piece has been written
@@ -140,3 +145,10 @@ void queue_finish_file(write_queue* q, queued_file* file);
 // order and its entry's name (entry_name_capacity units), false when none
 // failed.
 bool queue_first_failure(write_queue* q, write_failure* failure, unit16* name);
+
+// Once every writer has returned: visit(context, name) for each file that
+// was created after the first failure in archive order, in archive order;
+// nothing when none failed. (Their slots are still theirs: no file after
+// the failed one's slot could be published while it was in use.)
+void queue_visit_created_after_failure(write_queue* q, void (*visit)(void* context, const unit16* name),
+                                       void* context);

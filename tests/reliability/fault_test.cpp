@@ -81,6 +81,47 @@ TEST(faults, full_disk_while_unpacking_reports_the_system_reason_with_exit_code_
     printf("[ figures  ] full disk: %s", r.err.c_str());
 }
 
+// The disk fills while the writers write several files side by side: the
+// folder holds what a single writer leaves, whichever file met the full
+// disk first. The files that exist are the first ones in archive order,
+// each whole but the last, and none after a gap: a writer's file after the
+// one that failed (and its folder) is taken away again. They used to stay,
+// empty or cut short.
+TEST(faults, full_disk_with_writers_side_by_side_leaves_what_a_single_writer_leaves) {
+    std::string why;
+    std::wstring temp = make_small_disk_run_folder(&why);
+    ASSERT_FALSE(temp.empty()) << why;
+    run_folder folder(temp);
+    process_result r = run_process(folder.options(beside_tests(L"disk_filler_parts")));
+    EXPECT_EQ(2u, r.exit_code) << describe(r);
+    EXPECT_TRUE(is_write_failure_report(r.err, "112")) << describe(r);
+    std::vector<std::wstring> left = list_folder(folder.temp, L"onefile_*");
+    ASSERT_EQ(2u, left.size());
+    std::sort(left.begin(), left.end());
+    const std::wstring run = folder.temp + L"\\" + left[0];
+    // The parts, in archive order: part<i> in folder p<i / 5>, 100000 bytes
+    // each (tests/reliability/CMakeLists.txt).
+    std::vector<long long> sizes;
+    for (int i = 0; i < 30; ++i) {
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        std::wstring path = run + L"\\p" + std::to_wstring(i / 5) + L"\\part" + std::to_wstring(i) + L".bin";
+        bool found = GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) != 0;
+        sizes.push_back(found ? static_cast<long long>(data.nFileSizeLow) : -1);
+    }
+    size_t present = 0;
+    while (present < sizes.size() && sizes[present] >= 0) ++present;
+    std::string seen;
+    for (long long size : sizes) seen += std::to_string(size) + " ";
+    EXPECT_LT(present, sizes.size()) << "the disk did not fill: " << seen;
+    for (size_t i = 0; i + 1 < present; ++i) EXPECT_EQ(100000, sizes[i]) << "part" << i << " cut short: " << seen;
+    for (size_t i = present; i < sizes.size(); ++i) EXPECT_EQ(-1, sizes[i]) << "part" << i << " left: " << seen;
+    // No folder made for the parts taken away.
+    for (size_t folder_index = present == 0 ? 0 : (present - 1) / 5 + 1; folder_index < 6; ++folder_index)
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((run + L"\\p" + std::to_wstring(folder_index)).c_str()))
+            << "p" << folder_index << " left: " << seen;
+    printf("[ figures  ] parts left (bytes, -1: none): %s\n", seen.c_str());
+}
+
 TEST(faults, relaunch_after_the_parent_has_gone_is_a_normal_parent) {
     run_folder folder;
     std::wstring later_report = folder.report_path + L".later";

@@ -1,13 +1,20 @@
-// The queue between the decoding thread and the writers: every file whole
-// and created in archive order whatever the number of writers and however
-// small the queue, its bound held, and its shutdown after a failure or a
-// walk cut short, with nobody left waiting. Run natively under ASan and
-// UBSan too (scripts/sanitize.sh).
+// The queue between the decoding thread and the writers, and the writers'
+// loop that ships (payload/queued_writer.h) over a disk of the test's own:
+// every file whole and created in archive order whatever the number of
+// writers and however small the queue, its bound held, and its shutdown
+// after a failure or a walk cut short, with nobody left waiting. The test
+// holds the moments it looks at (a file's creation, a failing write) in
+// the disk's operations. Run natively under ASan and UBSan, and under
+// ThreadSanitizer (scripts/sanitize.sh).
 #include <string.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -15,16 +22,25 @@
 
 #include <gtest/gtest.h>
 
+#include "payload/queued_writer.h"
 #include "payload/write_queue.h"
 #include "test_text.h"
 
 namespace {
 
 enum { piece_size = 16 };
+// However loaded the machine, a whole run of the small queues here ends in
+// well under this; a writer or decoder that never returns fails the test
+// binary then instead of at CTest's time-out.
+const auto run_deadline = std::chrono::seconds(20);
+// How long a held operation waits for what it waits for, at most.
+const auto hold_deadline = std::chrono::seconds(10);
 
 struct written_file {
     std::string bytes;
     piece_result end = piece_ready;
+    bool exists = false;  // created and not removed
+    bool closed = false;
 };
 
 // What writers saw: files in the order they were created, and their bytes.
@@ -32,45 +48,126 @@ struct disk {
     std::mutex lock;
     std::vector<std::string> created;
     std::vector<written_file> files;
-    // A name whose creation fails, and one whose writing fails.
+    std::vector<std::string> removed;
+    // A name whose creation fails, and names whose writing fails.
     std::string refuse_create;
-    std::string refuse_write;
+    std::vector<std::string> refuse_write;
+    // Called with the file's name first thing in its creation, and in each
+    // write: where a test holds a moment.
+    std::function<void(const std::string&)> before_create;
+    std::function<void(const std::string&)> before_write;
+    write_queue* queue = nullptr;
+    std::atomic<int> turn_faults{0};  // files created outside their turn
 };
 
 std::string narrow_name(const unit16* name) {
     return narrow(text16(name));
 }
 
-void write_files(write_queue* q, disk* d) {
-    while (queued_file* file = queue_take_file(q)) {
-        const std::string name = narrow_name(file->name);
-        written_file out;
-        bool open = false;
-        if (queue_wait_turn(q, file)) {
-            open = name != d->refuse_create;
-            if (open) {
-                std::lock_guard<std::mutex> hold(d->lock);
-                d->created.push_back(name);
-            }
-            if (!open) queue_fail(q, file, {report_open_failed, 0});
-            queue_pass_turn(q);
-        }
-        const unsigned char* bytes = nullptr;
-        size_t n = 0;
-        while ((out.end = queue_next_piece(q, file, &bytes, &n)) == piece_ready) {
-            EXPECT_TRUE(open);
-            EXPECT_LE(n, size_t(piece_size));
-            if (name == d->refuse_write) queue_fail(q, file, {report_unpack_failed, 112});
-            out.bytes.append(reinterpret_cast<const char*>(bytes), n);
-            queue_release_piece(q, bytes);
-        }
-        if (open) {
-            std::lock_guard<std::mutex> hold(d->lock);
-            d->files.resize(std::max(d->files.size(), static_cast<size_t>(file->entry + 1)));
-            d->files[file->entry] = out;
-        }
-        queue_finish_file(q, file);
+// The entry of "f<i>" is i; other names (a test's own few) have none.
+const size_t no_entry = SIZE_MAX;
+size_t entry_of(const std::string& name) {
+    if (name.size() < 2 || name[0] != 'f' || name.find_first_not_of("0123456789", 1) != std::string::npos)
+        return no_entry;
+    return std::stoul(name.substr(1));
+}
+
+struct fake_file {
+    size_t entry;
+    std::string name;
+};
+
+// Each file is created in its turn: nobody has passed the turn on yet.
+void check_turn(disk* d, size_t entry) {
+    sync_acquire(&d->queue->lock);
+    bool in_turn = d->queue->turn == entry;
+    sync_release(&d->queue->lock);
+    if (!in_turn) ++d->turn_faults;
+}
+
+void* create_file(void* context, const unit16* name, write_failure* failure) {
+    disk* d = static_cast<disk*>(context);
+    const std::string n = narrow_name(name);
+    if (entry_of(n) != no_entry) check_turn(d, entry_of(n));
+    if (d->before_create) d->before_create(n);
+    if (n == d->refuse_create) {
+        *failure = {report_open_failed, 0};
+        return nullptr;
     }
+    std::lock_guard<std::mutex> hold(d->lock);
+    size_t entry = entry_of(n) != no_entry ? entry_of(n) : d->created.size();
+    d->created.push_back(n);
+    d->files.resize(std::max(d->files.size(), entry + 1));
+    d->files[entry] = written_file();
+    d->files[entry].exists = true;
+    return new fake_file{entry, n};
+}
+
+bool write_file(void* context, void* handle, const unsigned char* bytes, size_t n, write_failure* failure) {
+    disk* d = static_cast<disk*>(context);
+    fake_file* file = static_cast<fake_file*>(handle);
+    EXPECT_NE(file, nullptr) << "a piece for a file that was not created";
+    if (file == nullptr) return false;
+    EXPECT_LE(n, size_t(piece_size));
+    if (d->before_write) d->before_write(file->name);
+    if (std::find(d->refuse_write.begin(), d->refuse_write.end(), file->name) != d->refuse_write.end()) {
+        *failure = {report_unpack_failed, 112};
+        return false;
+    }
+    std::lock_guard<std::mutex> hold(d->lock);
+    d->files[file->entry].bytes.append(reinterpret_cast<const char*>(bytes), n);
+    return true;
+}
+
+// The disk is durable: a file is flushed exactly when its contents are whole.
+bool close_file(void* context, void* handle, bool flush, write_failure*) {
+    disk* d = static_cast<disk*>(context);
+    fake_file* file = static_cast<fake_file*>(handle);
+    {
+        std::lock_guard<std::mutex> hold(d->lock);
+        d->files[file->entry].end = flush ? contents_whole : contents_cut;
+        d->files[file->entry].closed = true;
+    }
+    delete file;
+    return true;
+}
+
+void remove_file(void* context, const unit16* name) {
+    disk* d = static_cast<disk*>(context);
+    const std::string n = narrow_name(name);
+    std::lock_guard<std::mutex> hold(d->lock);
+    d->removed.push_back(n);
+    size_t entry = entry_of(n);
+    EXPECT_NE(entry, no_entry) << n;
+    EXPECT_TRUE(entry < d->files.size() && d->files[entry].exists) << n << " removed, never created";
+    if (entry < d->files.size()) d->files[entry].exists = false;
+}
+
+file_operations operations_of(disk* d) {
+    return {create_file, write_file, close_file, nullptr, nullptr, remove_file, d, true};
+}
+
+// Needs d->queue set to q.
+void write_files(write_queue* q, disk* d) {
+    const file_operations files = operations_of(d);
+    write_queued_files(q, &files);
+}
+
+// Waits, at most hold_deadline, until condition holds; true when it does.
+bool wait_until(const std::function<bool()>& condition) {
+    auto deadline = std::chrono::steady_clock::now() + hold_deadline;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+uint64_t failed_entry_of(write_queue* q) {
+    sync_acquire(&q->lock);
+    uint64_t failed = q->failed_entry;
+    sync_release(&q->lock);
+    return failed;
 }
 
 // File i is named "f<i>" and holds sizes[i] bytes of (i + k) % 251.
@@ -100,13 +197,53 @@ size_t decode_files(write_queue* q, const std::vector<size_t>& sizes, size_t cut
     return sizes.size();
 }
 
-// Runs a whole extraction: writers threads, the decoding on this thread.
-size_t run(write_queue* q, disk* d, int writers, const std::vector<size_t>& sizes, size_t cut_in = SIZE_MAX) {
+// Threads that must all end by the deadline: one that does not is a hang,
+// and the test binary ends at once with a message rather than waiting.
+struct bounded_threads {
+    std::mutex lock;
+    std::condition_variable ended;
+    int running = 0;
     std::vector<std::thread> threads;
-    for (int i = 0; i < writers; ++i) threads.emplace_back(write_files, q, d);
-    size_t begun = decode_files(q, sizes, cut_in);
-    queue_close(q);
-    for (std::thread& t : threads) t.join();
+
+    void start(std::function<void()> body) {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            ++running;
+        }
+        threads.emplace_back([this, body] {
+            body();
+            std::lock_guard<std::mutex> hold(lock);
+            --running;
+            ended.notify_all();
+        });
+    }
+    void join(const char* what) {
+        std::unique_lock<std::mutex> hold(lock);
+        if (!ended.wait_for(hold, run_deadline, [this] { return running == 0; })) {
+            fprintf(stderr, "%s: %d thread(s) still running after %d s: a hang\n", what, running,
+                    static_cast<int>(run_deadline.count()));
+            fflush(stderr);
+            std::abort();
+        }
+        hold.unlock();
+        for (std::thread& t : threads) t.join();
+        threads.clear();
+    }
+};
+
+// Runs a whole extraction: writers threads, the decoding on a thread of
+// its own, all bounded. Returns how many files the decoding began.
+size_t run(write_queue* q, disk* d, int writers, const std::vector<size_t>& sizes, size_t cut_in = SIZE_MAX) {
+    d->queue = q;
+    bounded_threads threads;
+    for (int i = 0; i < writers; ++i) threads.start([q, d] { write_files(q, d); });
+    size_t begun = 0;
+    threads.start([&] {
+        begun = decode_files(q, sizes, cut_in);
+        queue_close(q);
+    });
+    threads.join("an extraction");
+    EXPECT_EQ(0, d->turn_faults.load()) << "files created before an earlier one's creation was over";
     return begun;
 }
 
@@ -156,7 +293,8 @@ TEST(write_queue, holds_the_decoding_thread_to_its_bound) {
         queue_add_piece(&q, piece_size);
     }
     std::atomic<bool> claimed{false};
-    std::thread third([&] {
+    bounded_threads decoding;
+    decoding.start([&] {
         unsigned char* piece = queue_claim_piece(&q);
         EXPECT_NE(piece, nullptr);
         claimed = true;
@@ -179,7 +317,7 @@ TEST(write_queue, holds_the_decoding_thread_to_its_bound) {
     size_t n = 0;
     ASSERT_EQ(queue_next_piece(&q, a, &bytes, &n), piece_ready);
     queue_release_piece(&q, bytes);
-    while (!claimed) std::this_thread::yield();
+    ASSERT_TRUE(wait_until([&] { return claimed.load(); })) << "the piece given back was not claimed";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_TRUE(claimed) << "the third file was published while both slots were taken";
     for (piece_result r; (r = queue_next_piece(&q, a, &bytes, &n)) != contents_whole;) {
@@ -187,10 +325,11 @@ TEST(write_queue, holds_the_decoding_thread_to_its_bound) {
         queue_release_piece(&q, bytes);
     }
     queue_finish_file(&q, a);
-    third.join();
+    decoding.join("the decoding thread");
     EXPECT_FALSE(claimed);
     queue_close(&q);
     disk d;
+    d.queue = &q;
     write_files(&q, &d);
     ASSERT_EQ(d.created, (std::vector<std::string>{"b", "c"}));
     queue_free(&q);
@@ -223,7 +362,7 @@ TEST(write_queue, keeps_the_first_failure_in_archive_order_and_stops) {
             ASSERT_TRUE(queue_open(&q, 4, 6, piece_size));
             disk d;
             d.refuse_create = r.refuse_create;
-            d.refuse_write = r.refuse_write;
+            d.refuse_write = {r.refuse_write};
             size_t begun = run(&q, &d, writers, sizes);
             write_failure failure;
             unit16 name[entry_name_capacity];
@@ -258,6 +397,112 @@ TEST(write_queue, ends_a_file_cut_short_where_its_contents_stop) {
         EXPECT_EQ(d.files[10].end, contents_cut);
         EXPECT_EQ(d.files[10].bytes, contents_of(10, sizes[10]).substr(0, piece_size));
         EXPECT_EQ(d.files[9].end, contents_whole);
+        queue_free(&q);
+    }
+}
+
+// Two adjacent files fail, the later one first: the test holds the
+// earlier one's failing write until the later one's failure is in. The
+// earlier one is reported, as a single writer reports it. (With the test's
+// other rows only one of two failing files ever fails: the one after the
+// first failure is given up.)
+TEST(write_queue, keeps_the_first_of_two_adjacent_failures_that_came_last) {
+    const std::vector<size_t> sizes(40, 20);
+    for (int writers : {2, 3}) {
+        SCOPED_TRACE(testing::Message() << writers << " writers");
+        write_queue q;
+        ASSERT_TRUE(queue_open(&q, 4, 6, piece_size));
+        disk d;
+        d.refuse_write = {"f12", "f13"};
+        std::atomic<bool> later_failed_first{false};
+        d.before_write = [&](const std::string& name) {
+            if (name == "f12") later_failed_first = wait_until([&] { return failed_entry_of(&q) == 13; });
+        };
+        run(&q, &d, writers, sizes);
+        EXPECT_TRUE(later_failed_first) << "f13 did not fail while f12 was held";
+        write_failure failure;
+        unit16 name[entry_name_capacity];
+        ASSERT_TRUE(queue_first_failure(&q, &failure, name));
+        EXPECT_EQ(narrow_name(name), "f12");
+        EXPECT_EQ(failure.which, report_unpack_failed);
+        queue_free(&q);
+    }
+}
+
+// The writers' loop that ships creates a file only once the one before it
+// is created: the test holds a file's creation until the writer of the
+// next file has taken it, and every creation checks that no later file's
+// turn has come (a writer that passed its turn before creating its file
+// would be found out here on the first file).
+TEST(queued_writer, creates_each_file_only_once_the_one_before_it_is_created) {
+    const std::vector<size_t> sizes(30, 20);
+    for (int writers : {2, 4}) {
+        SCOPED_TRACE(testing::Message() << writers << " writers");
+        write_queue q;
+        ASSERT_TRUE(queue_open(&q, 8, 16, piece_size));
+        disk d;
+        std::atomic<bool> next_taken{false};
+        d.before_create = [&](const std::string& name) {
+            if (name != "f5") return;
+            next_taken = wait_until([&] {
+                sync_acquire(&q.lock);
+                bool taken = q.taken > 6;
+                sync_release(&q.lock);
+                return taken;
+            });
+            // The next file's writer has it: were it to create it now, it
+            // would show in the order below.
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        };
+        EXPECT_EQ(run(&q, &d, writers, sizes), sizes.size());
+        EXPECT_TRUE(next_taken) << "f6 was not taken while f5 was being created";
+        ASSERT_EQ(d.created.size(), sizes.size());
+        for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(d.created[i], "f" + std::to_string(i));
+        queue_free(&q);
+    }
+}
+
+// After a failure, the files that writers made after the failed one are
+// taken away again, however far they got (whole, here: the test holds the
+// failing write until they are closed), so that the folder holds what a
+// single writer leaves: the files before it whole, it as far as it got,
+// nothing after it.
+TEST(queued_writer, takes_away_the_files_made_after_a_failure) {
+    const std::vector<size_t> sizes(40, 20);
+    std::vector<bool> single_writer_left;
+    for (int writers : {1, 2, 3}) {
+        SCOPED_TRACE(testing::Message() << writers << " writers");
+        write_queue q;
+        ASSERT_TRUE(queue_open(&q, 8, 16, piece_size));
+        disk d;
+        d.refuse_write = {"f10"};
+        if (writers > 1) {
+            d.before_write = [&](const std::string& name) {
+                if (name != "f10") return;
+                EXPECT_TRUE(wait_until([&] {
+                    std::lock_guard<std::mutex> hold(d.lock);
+                    return d.files.size() > 13 && d.files[11].closed && d.files[12].closed && d.files[13].closed;
+                })) << "f11 to f13 were not written while f10 was held";
+            };
+        }
+        run(&q, &d, writers, sizes);
+        write_failure failure;
+        unit16 name[entry_name_capacity];
+        ASSERT_TRUE(queue_first_failure(&q, &failure, name));
+        EXPECT_EQ(narrow_name(name), "f10");
+        const file_operations files = operations_of(&d);
+        remove_files_after_failure(&q, &files);
+        std::vector<bool> left;
+        for (size_t i = 0; i < d.files.size(); ++i) left.push_back(d.files[i].exists);
+        left.resize(sizes.size(), false);
+        for (size_t i = 0; i < 10; ++i) {
+            EXPECT_TRUE(left[i]) << "f" << i;
+            EXPECT_EQ(d.files[i].bytes, contents_of(i, sizes[i])) << "f" << i;
+        }
+        EXPECT_TRUE(left[10]) << "the failed file is as far as it got";
+        for (size_t i = 11; i < sizes.size(); ++i) EXPECT_FALSE(left[i]) << "f" << i << " left after the failure";
+        if (writers == 1) single_writer_left = left;
+        EXPECT_EQ(single_writer_left, left) << "not what a single writer leaves";
         queue_free(&q);
     }
 }
