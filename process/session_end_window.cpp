@@ -11,10 +11,19 @@ static const DWORD parent_shutdown_level = 0x100;
 
 static const wchar_t session_window_class[] = L"ombrix-onefile session end";
 
+// True for the end of the session itself (log-off, shutdown, restart), not
+// for a close asked by the restart manager for an update (an installer
+// replacing the program): that one reaches the application's own windows
+// too, and the application ends itself, saving what it must, while the
+// parent goes on waiting for it and cleans up after it as on a normal end.
+static bool session_ends(WPARAM ending, LPARAM how) {
+    return ending != 0 && (how & ENDSESSION_CLOSEAPP) == 0;
+}
+
 static LRESULT CALLBACK session_window_procedure(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
     // The launcher never holds a session up.
     if (message == WM_QUERYENDSESSION) return TRUE;
-    if (message == WM_ENDSESSION && wparam) end_run_at_session_end();
+    if (message == WM_ENDSESSION && session_ends(wparam, lparam)) end_run_at_session_end();
     return DefWindowProcW(window, message, wparam, lparam);
 }
 

@@ -12,7 +12,11 @@
 // Neither the child's start nor the parent's end waits for the window:
 // creating one takes tens of milliseconds under Wine. WM_QUERYENDSESSION is
 // answered yes; WM_ENDSESSION for a session that ends runs
-// end_run_at_session_end (process/cleanup.h), which ends the process.
+// end_run_at_session_end (process/cleanup.h), which ends the process. One
+// with ENDSESSION_CLOSEAPP (the restart manager closing the program for an
+// installer, which asks the application's windows the same) changes
+// nothing: the parent goes on waiting for the application, however long it
+// takes to end, and cleans up after it as after any end.
 // Without a thread or a window (no desktop: Wine without a display) the run
 // goes on as it would without this.
 void watch_session_end();

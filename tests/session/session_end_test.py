@@ -7,6 +7,11 @@ ends with 0xC000013A (Linux sees its low byte, 0x3A). Afterwards no process
 of the launcher is left and the prefix's temporary folder holds nothing of
 the run.
 
+First, on the same display, session_message_tests.exe sends those messages
+to the parent's window itself, among them the restart manager's close for
+an update (ENDSESSION_CLOSEAPP), which Wine never sends: there the
+application must go on until it ends itself (session_message_test.cpp).
+
 Wine needs a display to make any window, so the test runs its own virtual
 X display (Xvfb, on a display number it picks when it starts) and its own
 copy of the project's Wine prefix: ending the session ends every program of
@@ -80,6 +85,14 @@ def main():
     env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
     try:
         check(display != ":", "Xvfb named no display")
+        try:
+            messages = subprocess.run([a.wine_run, os.path.join(a.e2e_bin, "session_message_tests.exe")], env=env,
+                                      stdin=subprocess.DEVNULL, capture_output=True, text=True, errors="replace",
+                                      timeout=240)
+            check(messages.returncode == 0, "session_message_tests ended with %d:\n%s%s" %
+                  (messages.returncode, messages.stdout, messages.stderr))
+        except subprocess.TimeoutExpired as expired:
+            check(False, "session_message_tests still ran after 240 s:\n%s" % (expired.stdout or ""))
         temp = temporary_folder(a, env)
         if check(os.path.isdir(temp), "the prefix's temporary folder: %r" % temp):
             launchers = [
