@@ -30,6 +30,7 @@ set(OMBRIX_WINDOWS_SOURCES
     folders/sweep_abandoned.cpp
     folders/folder_hold.cpp
     folders/kept_stamp.cpp
+    folders/kept_use.cpp
     folders/kept_complete.cpp
     folders/kept_siblings.cpp
     folders/kept_location.cpp

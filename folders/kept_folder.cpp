@@ -8,6 +8,8 @@
 #include "folders/kept_complete.h"
 #include "folders/kept_siblings.h"
 #include "folders/kept_stamp.h"
+#include "folders/kept_use.h"
+#include "folders/kept_use_rule.h"
 #include "paths/kept_folder_name.h"
 #include "paths/long_path_calls.h"
 #include "paths/path_join.h"
@@ -100,7 +102,11 @@ void take_kept_folder(const kept_folder* kept, unit16* directory) {
         if (held == hold_taken) {
             if (kept_folder_is_complete(kept->path, payload_entry_count, payload_content_bytes)) {
                 copy_bounded(directory, kept->path, path_capacity);
-                if (built) start_removing_unused_kept_folders(kept);
+                // Put in place now, or the first start of the day: the
+                // folders nobody needs any more go beside the application.
+                uint64_t previous_use = mark_kept_folder_used(kept->path);
+                if (built || kept_folder_removal_due(previous_use, file_time_now()))
+                    start_removing_unused_kept_folders(kept);
                 return;
             }
             release_folder(hold);

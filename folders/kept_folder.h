@@ -14,11 +14,12 @@
 // and survives a power loss), or, when that can't be had, a sibling of this
 // start's own: the one it filled, when the rename into place stays refused
 // (a file below it held open by a scanner), or a new one, when a running
-// copy holds a broken kept folder. A kept folder this start put in place is
-// followed, off the start's path, by the removal of the unused ones beside
-// it (end_kept_folder_work stops it). Failures end the process with the
-// launcher's reports (exit code 2), never leaving a partly written folder
-// at kept->path.
+// copy holds a broken kept folder. The kept folder is marked used
+// (folders/kept_use.h). One this start put in place, and the first start
+// of a day, are followed, off the start's path, by the removal of the
+// unused ones beside it (end_kept_folder_work stops it). Failures end the
+// process with the launcher's reports (exit code 2), never leaving a partly
+// written folder at kept->path.
 void take_kept_folder(const kept_folder* kept, unit16* directory);
 
 // Once the application has returned: stops the removal that

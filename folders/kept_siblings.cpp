@@ -9,6 +9,8 @@
 #include "folders/folder_hold.h"
 #include "folders/folder_kind.h"
 #include "folders/kept_stamp.h"
+#include "folders/kept_use.h"
+#include "folders/kept_use_rule.h"
 #include "folders/remove_tree.h"
 #include "paths/kept_folder_name.h"
 #include "paths/long_path_calls.h"
@@ -65,11 +67,15 @@ bool discard_kept_folder(const kept_folder* kept, const unit16* path) {
     return true;
 }
 
-static bool is_candidate(const WIN32_FIND_DATAW& found, const unit16* identity, bool other_payloads) {
+// Leftovers of any payload ("<identity>.<tag>-..."), and with
+// other_payloads the kept folders of other payloads that no start has used
+// for long (folders/kept_use_rule.h).
+static bool is_candidate(const WIN32_FIND_DATAW& found, const unit16* identity, bool other_payloads, uint64_t now) {
     const unit16* name = found.cFileName;
     if (!is_plain_folder(found.dwFileAttributes)) return false;
     if (!is_kept_folder_name(name) || text16_equal(name, identity)) return false;
-    return other_payloads || !is_identity_name(name);
+    if (!is_identity_name(name)) return true;
+    return other_payloads && kept_folder_unused_long(listed_write_time(found), now);
 }
 
 // The candidates' names, at most folders_per_start, into names (each
@@ -80,9 +86,10 @@ static int collect_candidates(const kept_folder* kept, bool other_payloads, unit
     WIN32_FIND_DATAW found;
     HANDLE search = find_first_at(pattern, &found, 0);
     if (search == INVALID_HANDLE_VALUE) return 0;
+    uint64_t now = file_time_now();
     int count = 0;
     do {
-        if (is_candidate(found, kept->identity, other_payloads))
+        if (is_candidate(found, kept->identity, other_payloads, now))
             copy_bounded(names + count++ * component_capacity, found.cFileName, component_capacity);
     } while (count < folders_per_start && FindNextFileW(search, &found));
     FindClose(search);
@@ -115,7 +122,10 @@ static background_work* started_removal;
 static const unsigned long removal_delay_ms = 500;
 static const unsigned long removal_join_ms = 200;
 
+// A start whose application returned before the pause was over lists
+// nothing: the next start looks.
 static void remove_in_background(void* context, void* stop) {
+    if (background_work_stopping(stop)) return;
     remove_candidates(static_cast<const kept_folder*>(context), true, stop);
 }
 

@@ -27,15 +27,17 @@ bool discard_kept_folder(const kept_folder* kept, const unit16* path);
 // the launcher's stamp and that no process holds, except the kept folder
 // itself: the leftovers of starts that were cut short or lost a race (named
 // "<identity>.<tag>-..."), and with other_payloads also the kept folders of
-// other payloads (another identity alone). Folders without the stamp, and
-// names of other shapes, are never touched. Best effort: failures are
-// skipped.
+// other payloads (another identity alone) that no start has used for a
+// week (folders/kept_use_rule.h): those of payloads used in turn stay.
+// Folders without the stamp, and names of other shapes, are never touched.
+// Best effort: failures are skipped.
 void remove_unused_kept_folders(const kept_folder* kept, bool other_payloads);
 
 // The same removal with other_payloads, on a thread of its own
 // (folders/background_work.h) once the application has had its start, so
-// that the first start after an update never waits for the old folders to
-// go. stop_removing_unused_kept_folders asks it to stop between folders and
-// waits a short while; what is left then is finished by a later start.
+// that no start waits for the old folders to go. Stopped before its pause
+// is over, it does nothing. stop_removing_unused_kept_folders asks it to
+// stop between folders and waits a short while; what is left then is
+// finished by a later start.
 void start_removing_unused_kept_folders(const kept_folder* kept);
 void stop_removing_unused_kept_folders();

@@ -15,8 +15,9 @@
 //              is entered
 //   T_update   CACHED_LAUNCHER once its complete folder has been renamed to
 //              another identity, as another payload's (an earlier build's)
-//              folder: a first start after an update, which unpacks and
-//              removes that folder, off its start's path, until run_code
+//              folder, and marked unused for eight days: a first start after
+//              an update, which unpacks and removes that folder, off its
+//              start's path, until run_code
 //   T_first_one_writer  ONE_WRITER, the same payload packed with --cache
 //              by the launcher whose decoding thread writes every file
 //              itself (no writer threads), its folders removed beforehand
@@ -74,6 +75,23 @@ static std::wstring earlier_identity(std::wstring identity) {
     return identity;
 }
 
+// An earlier build's folder is removed once no start has used it for a
+// week (folders/kept_use_rule.h): its last use, the folder's last-write
+// time, put days back.
+static bool mark_unused_for(const std::wstring& folder, int days) {
+    HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    unsigned long long then = ((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
+                              static_cast<unsigned long long>(days) * 864000000000ull;
+    FILETIME time = {static_cast<DWORD>(then), static_cast<DWORD>(then >> 32)};
+    bool set = SetFileTime(handle, nullptr, nullptr, &time) != 0;
+    CloseHandle(handle);
+    return set;
+}
+
 static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar_t* fresh, const wchar_t* trivial,
                    const wchar_t* trivial_shell32, const wchar_t* trivial_user32, int repetitions) {
     std::wstring report = temp_path(L"onefile_bench_cache_report.txt");
@@ -104,7 +122,7 @@ static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar
         }
         // An earlier build's folder: another identity, the launcher's stamp.
         std::wstring earlier = folder + L"\\" + earlier_identity(kept[0]);
-        if (!MoveFileExW((folder + L"\\" + kept[0]).c_str(), earlier.c_str(), 0) ||
+        if (!MoveFileExW((folder + L"\\" + kept[0]).c_str(), earlier.c_str(), 0) || !mark_unused_for(earlier, 8) ||
             !time_start(cached, report, &update_times))
             return 1;
         remove_directory_tree(folder.c_str());

@@ -125,6 +125,22 @@ unsigned long long write_time(const std::wstring& path) {
     return (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
+// Makes a folder look last used days ago, as the launcher marks its kept
+// folders (folders/kept_use.h): its last-write time.
+bool age_folder(const std::wstring& path, int days) {
+    HANDLE folder = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (folder == INVALID_HANDLE_VALUE) return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    unsigned long long then = ((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
+                              static_cast<unsigned long long>(days) * 864000000000ull;
+    FILETIME time = {static_cast<DWORD>(then), static_cast<DWORD>(then >> 32)};
+    bool ok = SetFileTime(folder, nullptr, nullptr, &time);
+    CloseHandle(folder);
+    return ok;
+}
+
 // The file system's number for a folder: a rebuilt folder gets a new one.
 unsigned long long folder_index(const std::wstring& path) {
     HANDLE folder = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
@@ -360,6 +376,8 @@ TEST(cache, other_payloads_folders_are_removed_unless_in_use_and_foreign_folders
     std::wstring ours = identity_of(L"cache_app"), other = identity_of(L"cache_other");
     ASSERT_EQ(0u, run.start(L"cache_other").exit_code);
     ASSERT_EQ(std::set<std::wstring>{other}, names_in(run.base()));
+    // An earlier build, not started for more than a week.
+    ASSERT_TRUE(age_folder(run.base() + L"\\" + other, 8));
     // Shapes the launcher uses, without its mark, and other names: never
     // touched. A marked leftover of a start cut short: removed.
     const std::wstring foreign[] = {L"0123456789abcdef", L"0123456789abcdef.new-foreign", L"notes"};
@@ -395,6 +413,38 @@ TEST(cache, other_payloads_folders_are_removed_unless_in_use_and_foreign_folders
     for (const std::wstring& name : foreign) {
         EXPECT_EQ("mine", read_file(run.base() + L"\\" + name + L"\\keep.txt")) << to_utf8(name);
     }
+}
+
+// Two executables of one product and version with different payloads (a
+// nightly and a release build), used in turn, each with its application
+// running long enough for the removal beside it: both folders stay, and
+// every start after the first two is warm. They used to remove each
+// other's folder, and every start rebuilt its own. A folder no start has
+// used for a week goes, at the first start of a day of the other.
+TEST(cache, payloads_used_in_turn_keep_their_folders_and_one_unused_for_a_week_goes) {
+    cache_folder_run run;
+    const std::wstring a = identity_of(L"cache_app"), b = identity_of(L"cache_other");
+    const wchar_t* const starts[] = {L"cache_app", L"cache_other", L"cache_app", L"cache_other", L"cache_app"};
+    std::map<std::wstring, unsigned long long> first_index;
+    for (int i = 0; i < 5; ++i) {
+        process_result r = run.start(starts[i], {{L"TESTAPP_SLEEP_MS", L"1500"}});
+        ASSERT_EQ(0u, r.exit_code) << "start " << i << "\n" << describe(r);
+        const std::wstring identity = i % 2 == 0 ? a : b;
+        const unsigned long long index = folder_index(run.base() + L"\\" + identity);
+        if (i < 2) first_index[identity] = index;
+        else EXPECT_EQ(first_index[identity], index) << "start " << i << " (" << to_utf8(starts[i]) << ") rebuilt its folder";
+        const std::set<std::wstring> expected = i == 0 ? std::set<std::wstring>{a} : std::set<std::wstring>{a, b};
+        EXPECT_EQ(expected, names_in(run.base()))
+            << "after start " << i;
+    }
+    // b unused for eight days, a for two: a's next start, warm, is its
+    // first of the day and removes b's folder beside the application.
+    ASSERT_TRUE(age_folder(run.base() + L"\\" + b, 8));
+    ASSERT_TRUE(age_folder(run.base() + L"\\" + a, 2));
+    process_result r = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"2000"}});
+    ASSERT_EQ(0u, r.exit_code) << describe(r);
+    EXPECT_EQ(first_index[a], folder_index(run.base() + L"\\" + a)) << "the warm start rebuilt its folder";
+    EXPECT_EQ(std::set<std::wstring>{a}, names_in(run.base())) << "the folder unused for a week stayed";
 }
 
 TEST(cache, full_disk_while_unpacking_leaves_nothing_at_the_final_path) {
