@@ -25,6 +25,7 @@ set(OMBRIX_WINDOWS_SOURCES
     folders/remove_tree.cpp
     folders/run_mark.cpp
     folders/run_folder_fill.cpp
+    folders/run_folder_made.cpp
     folders/run_folder_removal.cpp
     folders/background_work.cpp
     folders/sweep_abandoned.cpp

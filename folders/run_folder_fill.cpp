@@ -4,20 +4,11 @@
 
 #include "base/extraction_guard.h"
 #include "base/fatal.h"
+#include "folders/run_folder_made.h"
 #include "folders/run_mark.h"
 #include "paths/long_path_calls.h"
 #include "payload/directory_cache.h"
 #include "payload/extract.h"
-
-// Makes the run folder itself, new: a folder, file or link already at its
-// path is not this run's. Under the extraction lock, so that a console
-// event that has already cleaned up keeps it from being made at all.
-static bool make_new_folder(const unit16* directory) {
-    enter_extraction_work();
-    bool made = create_directory_at(directory);
-    leave_extraction_work();
-    return made;
-}
 
 // Before anything is written: the folders above (a template given with
 // --extract-to may name some that don't exist yet), the mark beside the
@@ -29,7 +20,12 @@ static bool make_new_folder(const unit16* directory) {
 static void prepare_run_folder(void* directory, const unit16* first_target) {
     const unit16* folder = static_cast<const unit16*>(directory);
     bool marked = create_parent_directories(folder) && mark_run(folder);
-    if (!make_new_folder(folder)) {
+    // Under the extraction lock, so that a console event that has already
+    // cleaned up keeps the folder from being made at all.
+    enter_extraction_work();
+    bool made = make_run_folder(folder);
+    leave_extraction_work();
+    if (!made) {
         if (marked) unmark_run(folder);
         fail_open_for_writing(first_target);
     }

@@ -142,13 +142,17 @@ static void delete_on_close(HANDLE claim) {
     SetFileInformationByHandle(claim, FileDispositionInfo, &disposition, sizeof disposition);
 }
 
-void unmark_run(const unit16* directory) {
-    enter_extraction_work();
+void remove_own_mark(const unit16* directory) {
     if (claim_own_run(directory) && held_mark != nullptr) {
         delete_on_close(held_mark);
         CloseHandle(held_mark);
         held_mark = nullptr;
     }
+}
+
+void unmark_run(const unit16* directory) {
+    enter_extraction_work();
+    remove_own_mark(directory);
     leave_extraction_work();
 }
 

@@ -39,6 +39,11 @@ bool mark_run(const unit16* directory);
 // path is ever taken for this run's folder.
 void unmark_run(const unit16* directory);
 
+// unmark_run for a caller that holds the extraction lock alone (a clean-up
+// that ends the run before its folder was made); nothing when this process
+// made no mark or has let go of it.
+void remove_own_mark(const unit16* directory);
+
 // Child: true when directory is a plain folder (no link) whose mark names
 // the live process parent_id (its id and creation time) as its parent and
 // can be held; the mark is then held until this process ends. A mark that

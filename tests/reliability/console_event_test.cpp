@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "base/extraction_guard.h"
+#include "folders/run_folder_made.h"
 #include "folders/run_mark.h"
 #include "launch_support.h"
 #include "process/child_handle.h"
@@ -23,8 +24,9 @@ namespace {
 
 const char* kind_name(launcher_kind kind) { return kind == launcher_console ? "console" : "gui"; }
 
-// A parent's state halfway through its life: an extraction folder with
-// files in it, and (when child_ms is set) a child holding one of them open.
+// A parent's state halfway through its life: an extraction folder it made
+// as the parent makes it, with files in it, and (when child_ms is set) a
+// child holding one of them open.
 struct parent_state {
     std::wstring temp = make_temp_folder(L"ombrix_rel_console");
     std::wstring folder = temp + L"\\onefile_1_000000_consoletest";
@@ -34,7 +36,7 @@ struct parent_state {
     // as_member the child holds it as a member of the run holds its mark.
     parent_state(launcher_kind kind, DWORD child_ms, DWORD child_code, const std::wstring& held = L"",
                  bool as_member = false) {
-        CreateDirectoryW(folder.c_str(), nullptr);
+        make_run_folder(folder.c_str());
         CreateDirectoryW((folder + L"\\data").c_str(), nullptr);
         write_file(folder + L"\\app.dll", "not really");
         write_file(folder + L"\\data\\held.txt", "held by the child");
@@ -214,6 +216,53 @@ TEST(console_event, main_thread_ends_the_process_once_the_handler_has_cleaned_up
             },
             ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
             << kind_name(c.kind) << ", event " << c.event;
+    }
+}
+
+// A console event, or the end of the session, that comes while the parent
+// starts, before it has made its run folder: whatever stands at the
+// folder's path is another's (a template without a unique part names the
+// same folder for every start), and stays whole; the mark goes when this
+// process had made it. Each row in a process of its own (a death test, as
+// the clean-up ends the process), over a folder of a fixed name that the
+// test looks at afterwards. They used to delete it.
+TEST(console_event_before_the_folder, deletes_only_what_this_process_made) {
+    struct row {
+        const char* what;
+        bool marked;       // the mark was made (the folder was to come next)
+        bool session_end;  // the end of the session rather than a console event
+    } const rows[] = {
+        {"a console event before the mark", false, false},
+        {"a console event after the mark, before the folder", true, false},
+        {"the end of the session after the mark, before the folder", true, true},
+    };
+    wchar_t temp_root[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp_root);
+    for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i) {
+        const row& c = rows[i];
+        const std::wstring temp = std::wstring(temp_root) + L"ombrix_rel_early_" + std::to_wstring(i);
+        const std::wstring folder = temp + L"\\onefile_fixed";
+        // Another start's folder at the same path (made again in the death
+        // test's process, which runs the test up to its statement).
+        remove_tree(temp);
+        CreateDirectoryW(temp.c_str(), nullptr);
+        CreateDirectoryW(folder.c_str(), nullptr);
+        write_file(folder + L"\\theirs.txt", "another start's");
+        EXPECT_EXIT(
+            {
+                watch_console_events(folder.c_str(), launcher_gui);
+                if (c.marked && !mark_run(folder.c_str())) _exit(3);
+                if (c.session_end) end_run_at_session_end();
+                handler_call call = {CTRL_C_EVENT};
+                call_handler(&call);
+                enter_extraction_work();
+            },
+            ::testing::ExitedWithCode(static_cast<int>(STATUS_CONTROL_C_EXIT)), "")
+            << c.what;
+        EXPECT_EQ("another start's", read_file(folder + L"\\theirs.txt")) << c.what << ": the folder was deleted";
+        EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW((folder + L".mark").c_str()))
+            << c.what << ": this process's mark stayed";
+        remove_tree(temp);
     }
 }
 
