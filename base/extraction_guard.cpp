@@ -27,3 +27,10 @@ void run_cleanup_exclusively(bool (*body)(void* context), void* context) {
     if (body(context)) extraction_closed = true;
     ReleaseSRWLockExclusive(&extraction_lock);
 }
+
+bool try_cleanup_exclusively(bool (*body)(void* context), void* context) {
+    if (!TryAcquireSRWLockExclusive(&extraction_lock)) return false;
+    if (body(context)) extraction_closed = true;
+    ReleaseSRWLockExclusive(&extraction_lock);
+    return true;
+}

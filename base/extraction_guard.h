@@ -24,3 +24,10 @@ void leave_extraction_work();
 // When it returns true (it ended the run: a console event, the end of the
 // session) the work is closed for good.
 void run_cleanup_exclusively(bool (*body)(void* context), void* context);
+
+// The same for a thread that must not wait behind the work (the splash
+// picture's, which a failure report written under the lock closes and
+// waits for): runs body(context) and returns true only when the lock is
+// free right now; false, running nothing, while any work or clean-up holds
+// it.
+bool try_cleanup_exclusively(bool (*body)(void* context), void* context);

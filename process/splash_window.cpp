@@ -151,7 +151,9 @@ static HWND create_splash_window(POINT* position) {
 // Default mode: a handle of the child of our own, taken while the main
 // thread can't close its own (the extraction lock), once it has started.
 // Asked only once the unpacking is over: the main thread holds the lock
-// while it writes each file.
+// while it writes each file. Taken only when the lock is free at once:
+// a failure report written under it (the child's start failing) closes the
+// picture and waits for this thread, which must not wait for the lock.
 // Returns false: taking a copy does not end the run.
 static bool copy_child_handle(void* context) {
     HANDLE* child = static_cast<HANDLE*>(context);
@@ -186,8 +188,7 @@ static bool application_is_up(HWND splash, application_watch* watch) {
     if (watch->since == 0) {
         if (unpacked_bytes() < payload_content_bytes) return false;
         if (!extraction_cached) {
-            run_cleanup_exclusively(copy_child_handle, &watch->child);
-            if (watch->child == nullptr) return false;
+            if (!try_cleanup_exclusively(copy_child_handle, &watch->child) || watch->child == nullptr) return false;
         }
         watch->since = GetTickCount64();
     }
