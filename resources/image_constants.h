@@ -35,9 +35,15 @@
  *                           folder, so other contents never share a folder
  *   application_module_name the first entry's name: the application module
  *
- * Every row takes a multiple of 8 bytes, so every constant is 8-aligned. Plain
- * C preprocessor, read by the assembler and by C++. Adding a constant is one
- * row here and its value in the packer. */
+ * Every row takes a multiple of 8 bytes, so every constant is 8-aligned.
+ * The block ends with its layout: one 64-bit little-endian number,
+ * OMBRIX_CONSTANTS_LAYOUT, in its last 8 bytes (zeros before it, after the
+ * rows, up to the payload's alignment), which the stub already holds, so
+ * that the packer knows a stub of another layout (a kit of another version
+ * of ombrix-onefile) by its number wherever the block ends, and refuses it
+ * naming both. Plain C preprocessor, read by the assembler and by C++.
+ * Adding a constant, or changing a row, is one row here, its value in the
+ * packer, and the next layout number. */
 #ifndef OMBRIX_IMAGE_CONSTANTS_H
 #define OMBRIX_IMAGE_CONSTANTS_H
 
@@ -64,6 +70,10 @@
     constant(payload_identity, text, OMBRIX_IDENTITY_ROOM)          \
     constant(application_module_name, text, OMBRIX_MODULE_NAME_ROOM)
 
+/* The layout of the rows below; 0 in the kits from before layouts were
+ * numbered, whose blocks end in zeros. */
+#define OMBRIX_CONSTANTS_LAYOUT 1
+
 /* Bytes a row takes. */
 #define OMBRIX_CONSTANT_BYTES(kind, count) OMBRIX_CONSTANT_BYTES_##kind(count)
 #define OMBRIX_CONSTANT_BYTES_number(count) 8
@@ -73,5 +83,12 @@
  * payload after the constants. */
 #define OMBRIX_PAYLOAD_SECTION ".payload"
 #define OMBRIX_PAYLOAD_ALIGNMENT 16
+
+/* The rows' bytes, and the zeros between them and the layout number that
+ * put its end, the block's, at the payload's alignment. */
+#define OMBRIX_ADD_ROW_BYTES(name, kind, count) +OMBRIX_CONSTANT_BYTES(kind, count)
+#define OMBRIX_ROWS_BYTES (0 OMBRIX_IMAGE_CONSTANTS(OMBRIX_ADD_ROW_BYTES))
+#define OMBRIX_LAYOUT_PADDING \
+    ((OMBRIX_PAYLOAD_ALIGNMENT - (OMBRIX_ROWS_BYTES + 8) % OMBRIX_PAYLOAD_ALIGNMENT) % OMBRIX_PAYLOAD_ALIGNMENT)
 
 #endif

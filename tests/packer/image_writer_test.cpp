@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -248,6 +249,26 @@ TEST(image_writer, constants_go_where_the_stub_reserved_their_room) {
     EXPECT_NE(why.find("extraction_template"), std::string::npos) << why;
 }
 
+// A layout number names one table of constants: a table changed under the
+// same number would let a kit of another version through. A change to the
+// table is a new number in resources/image_constants.h and a new row here.
+TEST(image_writer, the_layout_number_names_one_table_of_constants) {
+    std::string table;
+#define OMBRIX_ROW_TEXT(name, kind, count) table += std::string(#name " " #kind " ") + std::to_string(count) + "\n";
+    OMBRIX_IMAGE_CONSTANTS(OMBRIX_ROW_TEXT)
+#undef OMBRIX_ROW_TEXT
+    const std::map<int, std::string> tables = {
+        {1,
+         "payload_length number 1\npayload_entry_count number 1\npayload_content_bytes number 1\n"
+         "extraction_cached number 1\ncompany_name text 1004\nproduct_name text 1004\nversion_text text 24\n"
+         "file_version_text text 24\nproduct_version_text text 24\nextraction_template text 4096\n"
+         "payload_identity text 20\napplication_module_name text 1024\n"},
+    };
+    ASSERT_EQ(1u, tables.count(OMBRIX_CONSTANTS_LAYOUT)) << "no table recorded for layout " << OMBRIX_CONSTANTS_LAYOUT;
+    EXPECT_EQ(tables.at(OMBRIX_CONSTANTS_LAYOUT), table)
+        << "the table of constants changed under layout " << OMBRIX_CONSTANTS_LAYOUT << ": give it the next number";
+}
+
 TEST(image_writer, refuses_what_is_no_stub) {
     scratch_dir dir;
     const std::string stub = file_bytes(stub_path);
@@ -263,7 +284,20 @@ TEST(image_writer, refuses_what_is_no_stub) {
     std::string filled = stub, longer = stub + std::string(512, '\0'), renamed = stub;
     filled[last.raw_offset + 3] = 1;
     renamed[image.section_table + (image.sections.size() - 1) * 40 + 1] = 'X';
+    // The block's layout number, its last 8 bytes: 0 in a kit from before
+    // layouts were numbered, another number in a kit of another version.
+    std::string unnumbered = stub, other_layout = stub;
+    const size_t layout_at = last.raw_offset + last.virtual_size - 8;
+    ASSERT_EQ(OMBRIX_CONSTANTS_LAYOUT, static_cast<unsigned char>(stub[layout_at])) << "the stub's layout number";
+    for (int i = 0; i < 8; ++i) unnumbered[layout_at + i] = 0;
+    other_layout[layout_at] = static_cast<char>(OMBRIX_CONSTANTS_LAYOUT + 6);
+    const std::string ours = "this ombrix-pack writes layout " + std::to_string(OMBRIX_CONSTANTS_LAYOUT);
+    const std::string as_unnumbered = "constants block is of layout 0, and " + ours;
+    const std::string as_other = "constants block is of layout " + std::to_string(OMBRIX_CONSTANTS_LAYOUT + 6) +
+                                 ", and " + ours + ": the kit belongs to another version";
     const row rows[] = {
+        {"a kit from before layouts were numbered", unnumbered, as_unnumbered.c_str()},
+        {"a kit of another layout", other_layout, as_other.c_str()},
         {"a packed executable", filled, "filled in"},
         {"data after the last section", longer, "data follows"},
         {"another last section", renamed, "not .payload"},

@@ -6,9 +6,9 @@
 
 namespace {
 
-#define OMBRIX_ADD_BYTES(name, kind, count) +OMBRIX_CONSTANT_BYTES(kind, count)
-const uint64_t rows_size = 0 OMBRIX_IMAGE_CONSTANTS(OMBRIX_ADD_BYTES);
-#undef OMBRIX_ADD_BYTES
+const uint64_t rows_size = OMBRIX_ROWS_BYTES;
+const uint64_t block_size = OMBRIX_ROWS_BYTES + OMBRIX_LAYOUT_PADDING + 8;
+static_assert(block_size % OMBRIX_PAYLOAD_ALIGNMENT == 0, "the block ends at the payload's alignment");
 
 bool put_number(std::string* block, size_t* at, uint64_t value, size_t, const char*, std::string*) {
     put_le(block, *at, value, 8);
@@ -36,7 +36,9 @@ std::u16string utf16_of(const std::string& text) {
 
 }  // namespace
 
-uint64_t image_constants_size() { return align_up(rows_size, OMBRIX_PAYLOAD_ALIGNMENT); }
+uint64_t image_constants_size() { return block_size; }
+
+uint64_t image_constants_layout_at() { return block_size - 8; }
 
 image_constants constants_of(const image_texts& texts, const image_extraction& extraction, uint64_t payload_length) {
     const payload_summary summary = extraction.cached ? extraction.summary : payload_summary();
@@ -67,5 +69,6 @@ bool image_constants_bytes(const image_constants& constants, std::string* block,
     if (!put_##kind(block, &at, constants.name, count, #name, why)) return false;
     OMBRIX_IMAGE_CONSTANTS(OMBRIX_PUT)
 #undef OMBRIX_PUT
+    put_le(block, image_constants_layout_at(), OMBRIX_CONSTANTS_LAYOUT, 8);
     return true;
 }

@@ -15,8 +15,10 @@ struct stub_image {
 // Needs the path of a readable file. True when it is a stub this packer
 // can write images from: a PE32+ x86-64 executable, unsigned, without
 // resources or symbols, whose last section is .payload holding exactly the
-// zeroed constants block and whose file ends with that section, with room
-// in its headers for one more section. Otherwise *why says what is wrong.
+// zeroed constants block, ending with this packer's layout number
+// (resources/image_constants.h), and whose file ends with that section,
+// with room in its headers for one more section. Otherwise *why says what
+// is wrong; a stub of another layout, with both layout numbers.
 bool read_stub_image(const std::string& path, stub_image* stub, std::string* why);
 
 // The stub's .payload section.
