@@ -13,6 +13,12 @@
 // since its last mark.
 uint64_t mark_kept_folder_used(const unit16* path);
 
+// Sets the last use of the kept folder at path to time (a file time), as
+// mark_kept_folder_used does with now; *before (may be null) gets the time
+// it had. False when the folder can't be opened, or a time read or set.
+// Tests and benchmarks make a folder look unused for days by it.
+bool set_kept_folder_use(const unit16* path, uint64_t time, uint64_t* before);
+
 // Now, as a file time.
 uint64_t file_time_now();
 

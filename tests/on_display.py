@@ -11,12 +11,11 @@ program still running after --time-out seconds is a failure.
 import argparse
 import os
 import shutil
-import signal
 import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import start_display  # noqa: E402
+from wine_desktop import own_prefix_on_display  # noqa: E402
 
 
 def main():
@@ -29,13 +28,8 @@ def main():
     command = a.program[1:] if a.program[:1] == ["--"] else a.program
     shutil.rmtree(a.scratch, ignore_errors=True)
     os.makedirs(a.scratch)
-    shared = subprocess.run([a.wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
-    prefix = os.path.join(a.scratch, "wineprefix")
-    shutil.copytree(shared, prefix, symlinks=True)
-    xvfb, display = start_display(640, 480)
-    env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
-    try:
-        if display == ":":
+    with own_prefix_on_display(a.wine_run, a.scratch, 640, 480) as env:
+        if env["DISPLAY"] == ":":
             print("on_display: Xvfb named no display")
             return 1
         try:
@@ -44,12 +38,6 @@ def main():
         except subprocess.TimeoutExpired:
             print("on_display: %s still ran after %g s" % (command[0], a.time_out))
             return 1
-    finally:
-        subprocess.run([a.wine_run, "--server", "-k"], env=env)
-        xvfb.send_signal(signal.SIGTERM)
-        xvfb.wait()
-        shutil.rmtree(prefix, ignore_errors=True)
-
 
 if __name__ == "__main__":
     sys.exit(main())

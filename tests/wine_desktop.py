@@ -1,8 +1,12 @@
 """What the tests that run Wine programs on a virtual display share: the
-display itself, Windows paths of Linux files, the Linux processes of a
-prefix's programs, and waiting for a condition."""
+display itself, with a copy of the project's Wine prefix of its own,
+Windows paths of Linux files, the Linux processes of a prefix's programs,
+and waiting for a condition."""
+import contextlib
 import glob
 import os
+import shutil
+import signal
 import subprocess
 import time
 
@@ -55,3 +59,25 @@ def wait_for(condition, seconds, step=0.2):
             return True
         time.sleep(step)
     return condition()
+
+
+@contextlib.contextmanager
+def own_prefix_on_display(wine_run, scratch, width, height):
+    """A copy of the project's Wine prefix in scratch, and an Xvfb display of
+    its own: Wine draws on the display its server's first program found, so
+    programs whose windows need one can't share the other tests' server.
+    Yields the environment that runs programs there (WINEPREFIX, DISPLAY,
+    which is ":" when Xvfb named none); afterwards ends that prefix's
+    server, closes the display and removes the copy."""
+    shared = subprocess.run([wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
+    prefix = os.path.join(scratch, "wineprefix")
+    shutil.copytree(shared, prefix, symlinks=True)
+    xvfb, display = start_display(width, height)
+    env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
+    try:
+        yield env
+    finally:
+        subprocess.run([wine_run, "--server", "-k"], env=env)
+        xvfb.send_signal(signal.SIGTERM)
+        xvfb.wait()
+        shutil.rmtree(prefix, ignore_errors=True)

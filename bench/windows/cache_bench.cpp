@@ -43,6 +43,8 @@
 
 #include "bench_clock.h"
 #include "bench_process.h"
+#include "folders/kept_use.h"
+#include "folders/kept_use_rule.h"
 #include "folders/remove_tree.h"
 
 enum { default_repetitions = 5 };
@@ -76,20 +78,9 @@ static std::wstring earlier_identity(std::wstring identity) {
 }
 
 // An earlier build's folder is removed once no start has used it for a
-// week (folders/kept_use_rule.h): its last use, the folder's last-write
-// time, put days back.
+// week (folders/kept_use_rule.h): its last use put days back.
 static bool mark_unused_for(const std::wstring& folder, int days) {
-    HANDLE handle = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) return false;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    unsigned long long then = ((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
-                              static_cast<unsigned long long>(days) * 864000000000ull;
-    FILETIME time = {static_cast<DWORD>(then), static_cast<DWORD>(then >> 32)};
-    bool set = SetFileTime(handle, nullptr, nullptr, &time) != 0;
-    CloseHandle(handle);
-    return set;
+    return set_kept_folder_use(folder.c_str(), file_time_now() - days * file_time_per_day, nullptr);
 }
 
 static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar_t* fresh, const wchar_t* trivial,

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "folders/kept_use.h"
+#include "folders/kept_use_rule.h"
 #include "launch_support.h"
 
 namespace {
@@ -125,20 +127,10 @@ unsigned long long write_time(const std::wstring& path) {
     return (static_cast<unsigned long long>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
-// Makes a folder look last used days ago, as the launcher marks its kept
-// folders (folders/kept_use.h): its last-write time.
+// Makes a kept folder look last used days ago, through the launcher's own
+// mark of its use.
 bool age_folder(const std::wstring& path, int days) {
-    HANDLE folder = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (folder == INVALID_HANDLE_VALUE) return false;
-    FILETIME now;
-    GetSystemTimeAsFileTime(&now);
-    unsigned long long then = ((static_cast<unsigned long long>(now.dwHighDateTime) << 32) | now.dwLowDateTime) -
-                              static_cast<unsigned long long>(days) * 864000000000ull;
-    FILETIME time = {static_cast<DWORD>(then), static_cast<DWORD>(then >> 32)};
-    bool ok = SetFileTime(folder, nullptr, nullptr, &time);
-    CloseHandle(folder);
-    return ok;
+    return set_kept_folder_use(path.c_str(), file_time_now() - days * file_time_per_day, nullptr);
 }
 
 // The file system's number for a folder: a rebuilt folder gets a new one.
