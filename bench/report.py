@@ -161,6 +161,27 @@ def writers_section(start, f, decode, write, reps):
     return md
 
 
+def exit_section(exit_times, f, start):
+    """The time from the application's return to the launcher's end, around
+    the corpus and around a small payload (bench/windows/exit_bench.cpp)."""
+    corpus, small = f(exit_times, "exit_corpus_ms"), f(exit_times, "exit_small_ms")
+    return [
+        "### Exit time\n",
+        "`bench/windows/exit_bench.cpp`, one run: the shipped launcher around the corpus and around a small "
+        "payload (the application module alone), one start of each in turn, every start 300 ms after the last. "
+        "Each time runs from the return of run_code, as `bench_app` records it, until the wait on the launcher "
+        "returns: the child's end, the parent's wake-up, the stop of the sweep of abandoned runs beside it (a "
+        "wait of at most 0.2 s), the deletion of the run folder and the parent's end. The small payload leaves "
+        "nearly nothing to delete, so a clean-up that waits for nothing (a fixed pause, a join that sits out a "
+        f"timer) shows there at its full length; medians of {exit_times['exit_repetitions']}.\n",
+        "| launcher (default mode) | ms |",
+        "| --- | ---: |",
+        f"| the corpus ({start['entries']} files) | {corpus:.0f} |",
+        f"| a small payload (the application module alone) | {small:.0f} |",
+        "",
+    ]
+
+
 def splash_section(splash):
     """The splash picture's cost against T_extract, both from one run of
     splash_bench, and its time to first paint."""
@@ -200,6 +221,7 @@ def main():
     # loaded machine it may be left out of a run, and its section with it.
     packer = bench_values(r / "packer.txt") if (r / "packer.txt").exists() else None
     splash = bench_values(r / "splash_wine.txt")
+    exit_times = bench_values(r / "exit_wine.txt")
     def f(d, k):
         if k not in d:
             sys.exit(f"report.py: error: no {k}= in the results under {results} (rerun scripts/bench.sh)")
@@ -306,6 +328,7 @@ def main():
     md.append("")
     md.append("The benchmark runs without a display: there Wine's window functions fail (after trying to reach "
               "one), and the parent's window thread ends.\n")
+    md += exit_section(exit_times, f, start)
     md += writers_section(start, f, decode, write, reps)
     md.append(f"Deleting the written folder ({start['entries']} files) in the T_write process: the launcher's "
               f"`remove_directory_tree` (folders/remove_tree.cpp, one pass, as its clean-up first tries it) "

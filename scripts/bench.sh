@@ -4,8 +4,8 @@
 # corpus with bench/make_corpus.py and packs it (both cached under
 # build/bench-cache, keyed by the generator, the packer and the application
 # module), then runs the reader benchmark natively and under Wine, the
-# start-up and cached-mode benchmarks under Wine, the splash picture's cost
-# under Wine on a virtual display (Xvfb), the native context, and
+# start-up, cached-mode and exit-time benchmarks under Wine, the splash
+# picture's cost under Wine on a virtual display (Xvfb), the native context, and
 # the packer against the last one that linked with the cross toolchain
 # (built once from that revision, which the clone must hold).
 #
@@ -43,7 +43,8 @@ cmake --preset bench-host >/dev/null
 cmake --build "$host" -j2 --target ombrix-pack make_test_payload wrap_unchecked reader_bench
 pack=$root/$host/bin/ombrix-pack
 cmake --preset bench-win >/dev/null
-cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench splash_bench trivial_app
+cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench splash_bench trivial_app \
+    exit_bench bench_launcher_small
 app=$root/$win/bench/bench_app.dll
 
 echo "== corpus and payload"
@@ -130,6 +131,10 @@ cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/be
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/trivial_app.exe")" \
     "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" \
     "$(windows_path "$root/$win/bench/trivial_app_user32.exe")" "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
+
+echo "== exit time, Wine"
+cmake/wine-run "$win/bench/exit_bench.exe" "$(windows_path "$root/$win/bench/bench_launcher.exe")" \
+    "$(windows_path "$root/$win/bench/bench_launcher_small.exe")" "$repetitions" | tr -d '\r' | tee "$results/exit_wine.txt"
 
 echo "== the splash picture, Wine on a virtual display"
 # Wine draws on the display its server's first program found: the server

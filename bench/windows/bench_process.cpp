@@ -80,15 +80,28 @@ long long report_value(const std::wstring& path, const char* key) {
     return value;
 }
 
-double time_to_entry(const wchar_t* program, const std::wstring& report) {
+// One start of program after the pause, with the time stamp key its report
+// holds afterwards; false, with a message, when it failed.
+static bool timed_run(const wchar_t* program, const std::wstring& report, const char* key, run_record* run,
+                      long long* stamp) {
     DeleteFileW(report.c_str());
     Sleep(settle_ms);
-    run_record run = run_program(std::wstring(L"\"") + program + L"\"", 0);
-    long long entered = report_value(report, "entered_qpc");
-    if (!run.ok || run.exit_code != 0 || entered < 0) {
-        fprintf(stderr, "error: %s failed (exit code %lu, report %s)\n", narrow(program).c_str(), run.exit_code,
-                entered < 0 ? "missing" : "present");
-        return -1;
-    }
-    return qpc_seconds(entered - run.started_qpc);
+    *run = run_program(std::wstring(L"\"") + program + L"\"", 0);
+    *stamp = report_value(report, key);
+    if (run->ok && run->exit_code == 0 && *stamp >= 0) return true;
+    fprintf(stderr, "error: %s failed (exit code %lu, report %s)\n", narrow(program).c_str(), run->exit_code,
+            *stamp < 0 ? "missing" : "present");
+    return false;
+}
+
+double time_to_entry(const wchar_t* program, const std::wstring& report) {
+    run_record run;
+    long long entered = 0;
+    return timed_run(program, report, "entered_qpc", &run, &entered) ? qpc_seconds(entered - run.started_qpc) : -1;
+}
+
+double time_after_return(const wchar_t* program, const std::wstring& report) {
+    run_record run;
+    long long returned = 0;
+    return timed_run(program, report, "returned_qpc", &run, &returned) ? qpc_seconds(run.ended_qpc - returned) : -1;
 }

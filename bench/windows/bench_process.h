@@ -42,3 +42,9 @@ static const DWORD settle_ms = 300;
 // CreateProcess until its entry (or run_code) wrote "entered_qpc" into
 // report; negative, with a message, when it failed.
 double time_to_entry(const wchar_t* program, const std::wstring& report);
+
+// One start of program, after the pause: seconds from the return of its
+// run_code (the "returned_qpc" it wrote into report) until the program has
+// ended, as a program waiting for it sees it; negative, with a message,
+// when it failed.
+double time_after_return(const wchar_t* program, const std::wstring& report);
