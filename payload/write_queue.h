@@ -10,8 +10,9 @@
 //   a free piece, decodes into it and hands it over (queue_claim_piece,
 //   queue_add_piece), ends the file (queue_end_file), and closes the queue
 //   once the walk is over (queue_close);
-// - each writer takes the next file in archive order (queue_take_file),
-//   creates it in its turn (queue_wait_turn, queue_pass_turn: files are
+// - each writer (the loop of payload/queued_writer.h) takes the next file
+//   in archive order (queue_take_file), creates it in its turn
+//   (queue_wait_turn, queue_mark_created, queue_pass_turn: files are
 //   created in archive order, so parents come before children and a name
 //   that another entry already took is found on the later entry, as a
 //   single writer would find it), writes its pieces as they come
@@ -21,7 +22,9 @@
 //   thread is told to stop, files after the failed one are given up, and
 //   files before it are written to their end, so that the failure reported
 //   (queue_first_failure, once every writer has returned) is the first one
-//   in archive order. Nobody waits for a writer that has failed.
+//   in archive order, and the files created after it can be taken away
+//   again (queue_visit_created_after_failure). Nobody waits for a writer
+//   that has failed.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
