@@ -430,13 +430,22 @@ TEST(cache, payloads_used_in_turn_keep_their_folders_and_one_unused_for_a_week_g
             << "after start " << i;
     }
     // b unused for eight days, a for two: a's next start, warm, is its
-    // first of the day and removes b's folder beside the application.
+    // first of the day and removes b's folder beside the application, which
+    // runs until the test has seen it go (or given up waiting).
     ASSERT_TRUE(age_folder(run.base() + L"\\" + b, 8));
     ASSERT_TRUE(age_folder(run.base() + L"\\" + a, 2));
-    process_result r = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"2000"}});
+    const std::wstring release = run.temp + L".release";
+    process_result r;
+    std::thread running([&] { r = run.start(L"cache_app", {{L"TESTAPP_WAIT_FILE", release}}); });
+    const std::set<std::wstring> only_a = {a};
+    for (ULONGLONG start = GetTickCount64(); names_in(run.base()) != only_a && GetTickCount64() - start < report_wait_ms;)
+        Sleep(50);
+    write_file(release, "");
+    running.join();
+    DeleteFileW(release.c_str());
     ASSERT_EQ(0u, r.exit_code) << describe(r);
     EXPECT_EQ(first_index[a], folder_index(run.base() + L"\\" + a)) << "the warm start rebuilt its folder";
-    EXPECT_EQ(std::set<std::wstring>{a}, names_in(run.base())) << "the folder unused for a week stayed";
+    EXPECT_EQ(only_a, names_in(run.base())) << "the folder unused for a week stayed";
 }
 
 TEST(cache, full_disk_while_unpacking_leaves_nothing_at_the_final_path) {
