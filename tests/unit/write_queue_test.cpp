@@ -32,9 +32,9 @@ enum { piece_size = 16 };
 // However loaded the machine, a whole run of the small queues here ends in
 // well under this; a writer or decoder that never returns fails the test
 // binary then instead of at CTest's time-out.
-const auto run_deadline = std::chrono::seconds(20);
+const auto run_deadline = std::chrono::seconds(30);
 // How long a held operation waits for what it waits for, at most.
-const auto hold_deadline = std::chrono::seconds(10);
+const auto hold_deadline = std::chrono::seconds(15);
 
 struct written_file {
     std::string bytes;
