@@ -45,8 +45,9 @@ void fail_with_message(report which) {
     end_after(row);
 }
 
-void fail_with_system_error(report which, unsigned long code) {
-    const report_row& row = begin_report(which);
+// " ([Error <code>] <system text>)", the system's English text without its
+// line breaks, or unknown_error_text where the system has none.
+static void write_system_error(FILE* stream, unsigned long code) {
     char* text = nullptr;
     DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                                  FORMAT_MESSAGE_FROM_SYSTEM,
@@ -56,7 +57,14 @@ void fail_with_system_error(report which, unsigned long code) {
     } else {
         text = const_cast<char*>(unknown_error_text);
     }
-    fprintf(stream_of(row), "%s ([Error %ld] %s)\n", row.text, error_code_as_signed(code), text);
+    fprintf(stream, " ([Error %ld] %s)", error_code_as_signed(code), text);
+}
+
+void fail_with_system_error(report which, unsigned long code) {
+    const report_row& row = begin_report(which);
+    fputs(row.text, stream_of(row));
+    write_system_error(stream_of(row), code);
+    fputs("\n", stream_of(row));
     end_after(row);
 }
 
@@ -79,20 +87,26 @@ static void write_narrow(FILE* stream, const unit16* text) {
     fputs(narrow, stream);
 }
 
-[[noreturn]] static void fail_quoting(report which, const unit16* quoted) {
+// The quoted forms; with_error, the system's error of code after them.
+[[noreturn]] static void fail_quoting(report which, const unit16* quoted, bool with_error, unsigned long code) {
     const report_row& row = begin_report(which);
     FILE* stream = stream_of(row);
     fputs(row.text, stream);
     write_narrow(stream, quoted);
     fputs(row.closing, stream);
+    if (with_error) write_system_error(stream, code);
     fputs("\n", stream);
     end_after(row);
 }
 
 void fail_open_for_writing(const unit16* path) {
-    fail_quoting(report_open_failed, path);
+    fail_quoting(report_open_failed, path, false, 0);
 }
 
 void fail_template_expansion(const unit16* template_text) {
-    fail_quoting(report_expansion_failed, template_text);
+    fail_quoting(report_expansion_failed, template_text, false, 0);
+}
+
+void fail_program_start(const unit16* path, unsigned long code) {
+    fail_quoting(report_program_failed, path, true, code);
 }

@@ -31,6 +31,11 @@ void run_before_reports(void (*step)());
 // "Error, failed to open '<path>' for writing.".
 [[noreturn]] void fail_open_for_writing(const unit16* path);
 
+// report_program_failed with the program's path and the error code of the
+// failed start: "Error, couldn't start program '<path>'. ([Error <code>]
+// <system text>)".
+[[noreturn]] void fail_program_start(const unit16* path, unsigned long code);
+
 // report_expansion_failed with the template:
 // "Error, couldn't runtime expand spec '<template>'.".
 [[noreturn]] void fail_template_expansion(const unit16* template_text);

@@ -11,6 +11,7 @@ static const report_row report_rows[report_count] = {
     {"Error, load DLL.", "", report_to_stderr, detail_system_error, ends_with_exit_code_2},
     {"Error, failed to open '", "' for writing.", report_to_stderr, detail_quoted, ends_with_exit_code_2},
     {"Error, couldn't runtime expand spec '", "'.", report_to_stderr, detail_quoted, ends_with_fail_fast},
+    {"Error, couldn't start program '", "'.", report_to_stderr, detail_quoted_system_error, ends_with_exit_code_2},
 };
 
 const report_row& report_row_of(report which) {

@@ -15,6 +15,7 @@ enum report {
     report_load_failed,          // the module or a DLL it needs could not be loaded
     report_open_failed,          // a file could not be created new, or a folder made new
     report_expansion_failed,     // the extraction template could not be expanded
+    report_program_failed,       // the runner could not start the packed program
     report_count,
 };
 
@@ -25,6 +26,7 @@ enum report_detail {
     detail_none,          // the text alone
     detail_system_error,  // the text, then " ([Error <code>] <system text>)"
     detail_quoted,        // the text, a path or template, then the closing text
+    detail_quoted_system_error,  // the quoted form, then " ([Error <code>] <system text>)"
 };
 
 // How the process ends after the line: exit code 2, or through fail_fast

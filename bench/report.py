@@ -161,6 +161,30 @@ def writers_section(start, f, decode, write, reps):
     return md
 
 
+def program_section(program, f):
+    module_run, program_run = f(program, "module_run_ms"), f(program, "program_run_ms")
+    trivial_run, trivial, warm = f(program, "trivial_run_ms"), f(program, "trivial_ms"), f(program, "program_warm_ms")
+    md = ["## A program packed as it is\n"]
+    md.append("`bench/windows/program_bench.cpp`, one run: the benchmark's application alone (no corpus), packed "
+              "as a module (`bench_app.dll`) and, the same code built as an ordinary windowed program "
+              "(`bench_program.exe`, whose `wmain` calls the same function), packed as it is, so that the kit's "
+              "runner starts it in a process of its own; the trivial program importing SHELL32 and USER32 as "
+              "the yardstick. Whole runs go from just before `CreateProcessW` until the wait on the launcher "
+              "returns; starts until the program's entry records its time stamp. In turn, each after a 300 ms "
+              f"pause; medians of {program['repetitions']}.\n")
+    md.append("| run | ms | ratio | goal |")
+    md.append("| --- | ---: | ---: | ---: |")
+    md.append(f"| trivial program, whole run | {trivial_run:.0f} | | |")
+    md.append(f"| trivial program, start to its entry | {trivial:.0f} | | |")
+    md.append(f"| default mode, module, whole run | {module_run:.0f} | | |")
+    md.append(f"| default mode, program packed as it is, whole run | {program_run:.0f} | "
+              f"**{(program_run - module_run) / trivial:.2f}** trivial starts more than the module's | at most 1 |")
+    md.append(f"| cached, program packed as it is, warm start to the program's entry | {warm:.0f} | "
+              f"**{warm / trivial:.2f}** of the trivial start | at most 2 |")
+    md.append("")
+    return md
+
+
 def exit_section(exit_times, f, start):
     """The time from the application's return to the launcher's end, around
     the corpus and around a small payload (bench/windows/exit_bench.cpp)."""
@@ -221,6 +245,7 @@ def main():
     # loaded machine it may be left out of a run, and its section with it.
     packer = bench_values(r / "packer.txt") if (r / "packer.txt").exists() else None
     splash = bench_values(r / "splash_wine.txt")
+    program = bench_values(r / "program_wine.txt")
     exit_times = bench_values(r / "exit_wine.txt")
     def f(d, k):
         if k not in d:
@@ -381,6 +406,7 @@ def main():
               f"run_code | {update:.0f} | **{update / first:.2f}** of the first start | about 1: the old folder "
               f"goes off the start's path |")
     md.append("")
+    md.extend(program_section(program, f))
     md.extend(splash_section(splash))
     findings = Path(__file__).with_name("findings.md")
     if findings.exists():

@@ -12,7 +12,7 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "ombrix-onefile maintainers <maintainers@ombrix-onefile.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "single-file launcher for Windows applications, and its packer")
 set(CPACK_PACKAGE_DESCRIPTION
-    "ombrix-pack packs a 64-bit Windows application (a DLL exporting run_code and its folder) into one\n executable that unpacks and runs it. Includes the launcher kit, a CMake package and a toolchain file.")
+    "ombrix-pack packs a 64-bit Windows application (an ordinary program as it is, or a DLL exporting run_code,\n and its folder) into one executable that unpacks and runs it. Includes the launcher kit, a CMake package and a toolchain file.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)

@@ -8,7 +8,7 @@
 #   <prefix>/share/man/man1/ombrix-pack.1                 the manual page, from the option table
 #   <prefix>/share/doc/ombrix-onefile/copyright           the licences of everything installed
 #   <prefix>/share/doc/ombrix-onefile/README.md, docs/    the guides
-#   <prefix>/share/ombrix-onefile/kit/...                 the kit (the stub images, manifest, icon)
+#   <prefix>/share/ombrix-onefile/kit/...                 the kit (the stub images, the runner, manifest, icon)
 #   <prefix>/share/ombrix-onefile/mingw-w64-x86_64.cmake  toolchain file for outside projects
 #   <prefix>/share/ombrix-onefile/wine-run                its test emulator
 #   <prefix>/share/ombrix-onefile/cmake/ombrix_onefile.cmake

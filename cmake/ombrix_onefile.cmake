@@ -1,9 +1,12 @@
 # Single-file executables from a CMake project that cross-builds for Windows.
 #
 #   ombrix_add_onefile(<target>
-#       MODULE <dll-target-or-file>        the DLL exporting run_code
+#       PROGRAM <exe-target-or-file>       an ordinary program, packed as it
+#                                          is, started by the kit's runner
+#     | MODULE <dll-target-or-file>        or the DLL exporting run_code
 #       [DIRECTORIES <dir>...]             folders whose contents are packed
-#                                          at the root, beside the module
+#                                          at the root, beside the program
+#                                          or the module
 #       [ADD <source>=<dest>...]           a file or folder packed at <dest>
 #                                          inside the archive ('/' between
 #                                          folders); <source> may be a
@@ -70,13 +73,57 @@ function(ombrix_link_stub output kind entry)
         VERBATIM COMMAND_EXPAND_LISTS)
 endfunction()
 
+# ombrix_kit_module_file(<out-var> <module>)
+# The file name of a module of the kit: the runner's is the one
+# resources/runner_program.h names, which the packer reads it by.
+function(ombrix_kit_module_file out module)
+    file(STRINGS ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/runner_program.h line
+         REGEX "^#define OMBRIX_RUNNER_FILE ")
+    string(REGEX REPLACE "^#define OMBRIX_RUNNER_FILE \"([^\"]+)\".*" "\\1" file "${line}")
+    if(NOT module STREQUAL "runner" OR NOT file)
+        message(FATAL_ERROR "resources/launcher.link names module ${module}, whose file is unknown")
+    endif()
+    set(${out} ${file} PARENT_SCOPE)
+endfunction()
+
+# ombrix_link_module(<output> <module>)
+# Links the kit's DLL <module> by resources/launcher.link: its own sources,
+# compiled as the launcher is, and the launcher's library.
+function(ombrix_link_module output module)
+    include(${CMAKE_CURRENT_FUNCTION_LIST_DIR}/launcher_recipe.cmake)
+    ombrix_link_recipe(compiler compiler)
+    ombrix_link_recipe(sources ${module}-source)
+    ombrix_link_recipe(libraries library)
+    ombrix_link_recipe(module_libraries ${module}-library)
+    list(PREPEND libraries ${module_libraries})
+    list(TRANSFORM libraries PREPEND -l)
+    list(TRANSFORM sources PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../)
+    ombrix_kind_link_flags(flags ${module})
+    # Compiled once, however many kits link it.
+    set(objects ombrix_module_${module})
+    if(NOT TARGET ${objects})
+        add_library(${objects} OBJECT ${sources})
+        target_include_directories(${objects} PRIVATE ${PROJECT_SOURCE_DIR})
+        target_compile_definitions(${objects} PRIVATE ${launcher_definitions})
+        target_compile_options(${objects} PRIVATE ${launcher_compile_options})
+    endif()
+    get_filename_component(dir ${output} DIRECTORY)
+    add_custom_command(OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+        COMMAND ${compiler} ${flags} $<TARGET_OBJECTS:${objects}> $<TARGET_FILE:ombrix_launcher> ${libraries}
+                -o ${output}
+        DEPENDS ${objects} $<TARGET_OBJECTS:${objects}> ombrix_launcher ${OMBRIX_LINK_RECIPE}
+        COMMENT "Linking the kit's ${module} ${output}"
+        VERBATIM COMMAND_EXPAND_LISTS)
+endfunction()
+
 # ombrix_assemble_kit(<target> <dir> <entry-object-library> [ALL])
 # Links into <dir> the stub image <kind>.stub of every launcher kind the
 # recipe names, each around the entry <entry-object-library> (made by
 # ombrix_launcher_entry), or, for a kind with definitions of its own,
 # around the same entry compiled with them too, with the kind's own builds
-# of launcher sources, and copies
-# the manifest and the default icon beside them. The target's
+# of launcher sources, then every module the recipe names (the runner),
+# and copies the manifest and the default icon beside them. The target's
 # OMBRIX_KIT_DIR property is <dir>; <dir>/kit.stamp changes whenever a file
 # of the kit does.
 function(ombrix_assemble_kit target dir entry)
@@ -94,6 +141,12 @@ function(ombrix_assemble_kit target dir entry)
         endif()
         ombrix_link_stub(${dir}/${kind}.stub ${kind} ${kind_entry})
         list(APPEND stubs ${dir}/${kind}.stub)
+    endforeach()
+    ombrix_link_recipe(modules module)
+    foreach(module IN LISTS modules)
+        ombrix_kit_module_file(file ${module})
+        ombrix_link_module(${dir}/${file} ${module})
+        list(APPEND stubs ${dir}/${file})
     endforeach()
     set(kit_files launcher.manifest ombrix.ico)
     list(TRANSFORM kit_files PREPEND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../resources/)
@@ -117,13 +170,20 @@ endif()
 
 function(ombrix_add_onefile target)
     set(flag_keywords "STRICT;CACHE;ALLOW_SHARED_ROOT;CONSOLE")
-    cmake_parse_arguments(arg "${flag_keywords}" "MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;MANIFEST;SPLASH;LEVEL;EXTRACT_TO"
+    cmake_parse_arguments(arg "${flag_keywords}" "PROGRAM;MODULE;OUTPUT;COMPANY;PRODUCT;VERSION;INTERNAL_NAME;ICON;MANIFEST;SPLASH;LEVEL;EXTRACT_TO"
                           "DIRECTORIES;ADD;DEPENDS" ${ARGN})
     if(arg_UNPARSED_ARGUMENTS)
         message(FATAL_ERROR "ombrix_add_onefile(${target}): unexpected arguments ${arg_UNPARSED_ARGUMENTS}")
     endif()
+    if(arg_PROGRAM AND arg_MODULE)
+        message(FATAL_ERROR "ombrix_add_onefile(${target}): give PROGRAM or MODULE, not both")
+    endif()
+    if(arg_PROGRAM)
+        set(arg_MODULE ${arg_PROGRAM})
+    endif()
     if(NOT arg_MODULE)
-        message(FATAL_ERROR "ombrix_add_onefile(${target}): MODULE is required")
+        message(FATAL_ERROR "ombrix_add_onefile(${target}): PROGRAM (an executable) or MODULE (a DLL exporting "
+                            "run_code) is required")
     endif()
     if(NOT EXISTS "${OMBRIX_PACK}")
         message(FATAL_ERROR "ombrix_add_onefile(${target}): set OMBRIX_PACK to the host build's ombrix-pack")
@@ -190,13 +250,19 @@ function(ombrix_add_onefile target)
         list(APPEND inputs ${directory})
     endforeach()
 
-    add_custom_command(OUTPUT ${arg_OUTPUT}
+    # The target depends on a stamp beside the output, not on the output:
+    # CMake takes a dependency on "<dir>/<name>.exe" for one on a target
+    # named <name>, such as the executable target below with the default
+    # OUTPUT, and would then drop the command.
+    set(stamp ${CMAKE_CURRENT_BINARY_DIR}/${target}.onefile.stamp)
+    add_custom_command(OUTPUT ${arg_OUTPUT} ${stamp}
         COMMAND ${OMBRIX_PACK} ${options} -o ${arg_OUTPUT} -- ${inputs}
+        COMMAND ${CMAKE_COMMAND} -E touch ${stamp}
         DEPENDS ${depends}
         DEPFILE ${depfile}
         COMMENT "Packing ${arg_OUTPUT}"
         VERBATIM)
-    add_custom_target(${target}_pack ALL DEPENDS ${arg_OUTPUT})
+    add_custom_target(${target}_pack ALL DEPENDS ${stamp})
     # What the pack writes, known as an executable (imported: CMake builds
     # it through the custom command above, never links it). GLOBAL, so
     # that tests anywhere in the project can name it.

@@ -4,8 +4,9 @@
 # corpus with bench/make_corpus.py and packs it (both cached under
 # build/bench-cache, keyed by the generator, the packer and the application
 # module), then runs the reader benchmark natively and under Wine, the
-# start-up, cached-mode and exit-time benchmarks under Wine, the splash
-# picture's cost under Wine on a virtual display (Xvfb), the native context, and
+# start-up, cached-mode, exit-time and program benchmarks under Wine, the
+# splash picture's cost under Wine on a virtual display (Xvfb), the native
+# context, and
 # the packer against the last one that linked with the cross toolchain
 # (built once from that revision, which the clone must hold).
 #
@@ -44,7 +45,7 @@ cmake --build "$host" -j2 --target ombrix-pack make_test_payload wrap_unchecked 
 pack=$root/$host/bin/ombrix-pack
 cmake --preset bench-win >/dev/null
 cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench splash_bench trivial_app \
-    exit_bench bench_launcher_small
+    exit_bench bench_launcher_small program_bench program_bench_launchers
 app=$root/$win/bench/bench_app.dll
 
 echo "== corpus and payload"
@@ -135,6 +136,12 @@ cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/be
 echo "== exit time, Wine"
 cmake/wine-run "$win/bench/exit_bench.exe" "$(windows_path "$root/$win/bench/bench_launcher.exe")" \
     "$(windows_path "$root/$win/bench/bench_launcher_small.exe")" "$repetitions" | tr -d '\r' | tee "$results/exit_wine.txt"
+
+echo "== a program packed as it is, Wine"
+cmake/wine-run "$win/bench/program_bench.exe" "$(windows_path "$root/$win/bench/bench_module_small.exe")" \
+    "$(windows_path "$root/$win/bench/bench_program_small.exe")" \
+    "$(windows_path "$root/$win/bench/bench_program_cached.exe")" \
+    "$(windows_path "$root/$win/bench/trivial_app_user32.exe")" "$repetitions" | tr -d '\r' | tee "$results/program_wine.txt"
 
 echo "== the splash picture, Wine on a virtual display"
 # Wine draws on the display its server's first program found: the server

@@ -1,7 +1,9 @@
 """Fails when a folder includes a header of a folder above it.
 
 The launcher's layers, bottom first: base, paths, payload, folders,
-process, launcher. The packer's, below tools/ombrix-pack, bottom first:
+process, then launcher and runner side by side on top (the launcher's
+entry, and the runner module's, neither of which includes the other).
+The packer's, below tools/ombrix-pack, bottom first:
 common, host, inputs, archive, image, outputs, cli. A file may include
 headers of its own folder and of the folders below it; the packer may also
 include the launcher's headers (it uses their pure code), never the other
@@ -10,7 +12,9 @@ import pathlib
 import re
 import sys
 
-LAUNCHER = ["base", "paths", "payload", "folders", "process", "launcher"]
+LAUNCHER = ["base", "paths", "payload", "folders", "process", "launcher", "runner"]
+# The level of each launcher folder: the two entries share the top.
+LEVEL = {folder: min(index, 5) for index, folder in enumerate(LAUNCHER)}
 PACKER_ROOT = pathlib.Path("tools/ombrix-pack")
 PACKER = ["common", "host", "inputs", "archive", "image", "outputs", "cli"]
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
@@ -26,12 +30,12 @@ def included(source):
 
 def launcher_upward(root):
     found = []
-    for level, folder in enumerate(LAUNCHER):
+    for folder in LAUNCHER:
         for source in sources(root / folder):
             for path in included(source):
                 top = path.split("/")[0]
-                if top in LAUNCHER and LAUNCHER.index(top) > level:
-                    found.append(f"{source.relative_to(root)} includes {top}/ (a layer above {folder}/)")
+                if top in LAUNCHER and top != folder and LEVEL[top] >= LEVEL[folder]:
+                    found.append(f"{source.relative_to(root)} includes {top}/ (a layer above {folder}/, or beside it)")
                 elif top in ("ombrix-pack", "tools"):
                     found.append(f"{source.relative_to(root)} includes {path} (a tool, above the launcher)")
     return found

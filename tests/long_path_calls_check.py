@@ -9,7 +9,7 @@ import pathlib
 import re
 import sys
 
-LAUNCHER = ["base", "paths", "payload", "folders", "process", "launcher"]
+LAUNCHER = ["base", "paths", "payload", "folders", "process", "launcher", "runner"]
 THE_ONE_PLACE = "paths/long_path_calls.cpp"
 CALLS = re.compile(r"\b(CreateFile[AW2]?|CreateDirectory(Ex)?[AW]?|DeleteFile[AW]?|RemoveDirectory[AW]?|"
                    r"[GS]etFileAttributes(Ex)?[AW]?|FindFirstFile(Ex)?[AW]?|MoveFile(Ex|WithProgress)?[AW]?|"

@@ -61,6 +61,12 @@ def wait_for(condition, seconds, step=0.2):
     return condition()
 
 
+def temp_contents(folder, names):
+    """Leaves out what the temporary folders hold: tests running beside this
+    one create and delete files there while the prefix is copied."""
+    return names if os.path.basename(folder).lower() == "temp" else []
+
+
 @contextlib.contextmanager
 def own_prefix_on_display(wine_run, scratch, width, height):
     """A copy of the project's Wine prefix in scratch, and an Xvfb display of
@@ -71,7 +77,7 @@ def own_prefix_on_display(wine_run, scratch, width, height):
     server, closes the display and removes the copy."""
     shared = subprocess.run([wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
     prefix = os.path.join(scratch, "wineprefix")
-    shutil.copytree(shared, prefix, symlinks=True)
+    shutil.copytree(shared, prefix, symlinks=True, ignore=temp_contents)
     xvfb, display = start_display(width, height)
     env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
     try:

@@ -1,4 +1,6 @@
-// The start-up benchmark's application module: its run_code returns at once,
+// The start-up benchmark's application module (and, built with
+// BENCH_APP_PROGRAM, the same code as an ordinary program, whose wmain
+// calls run_code): its run_code returns at once,
 // after recording when it was entered and how much memory its process holds
 // in the file named by BENCH_APP_REPORT (one key=value a line):
 //   entered_qpc, returned_qpc   QueryPerformanceCounter at entry and return
@@ -51,3 +53,7 @@ extern "C" __declspec(dllexport) int run_code(int, wchar_t**, const wchar_t*) {
     fclose(report);
     return 0;
 }
+
+#ifdef BENCH_APP_PROGRAM
+int wmain(int argc, wchar_t** argv) { return run_code(argc, argv, nullptr); }
+#endif

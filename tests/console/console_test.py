@@ -16,6 +16,9 @@ the console launcher as one of its modes.
             what it prints, a script and data it reads from standard input,
             its arguments, its error exit codes, and an interactive session
             on a pseudo-terminal
+  lua_program  the same for lua.exe, the ordinary program the same sources
+            make, packed as it is (ombrix_add_onefile(... PROGRAM)): its
+            console subsystem taken, the runner starting it
 """
 import argparse
 import os
@@ -176,8 +179,11 @@ def group_terminal(a):
         check(arguments is not None and arguments[1:] == ["first", "two words"], "%s: arguments %r" % (what, arguments))
 
 
-def group_lua(a):
-    lua = exe(a, "lua")
+def group_lua(a, name="lua"):
+    """The Lua interpreter packed as a module (lua.exe) or as the program
+    its sources make, packed as it is (lua_program.exe): the same rows for
+    both."""
+    lua = exe(a, name)
 
     def run(arguments, stdin=b""):
         result = subprocess.run([a.wine_run, lua] + arguments, input=stdin, capture_output=True, timeout=120)
@@ -198,15 +204,15 @@ def group_lua(a):
     ]
     for what, arguments, stdin, code, out, err in rows:
         got_code, got_out, got_err = run(arguments, stdin)
-        check(got_code == code, "lua, %s: exit %d, expected %d; stderr %r" % (what, got_code, code, got_err))
-        check(got_out == out, "lua, %s: stdout %r, expected %r" % (what, got_out, out))
-        check(err in got_err, "lua, %s: stderr %r lacks %r" % (what, got_err, err))
+        check(got_code == code, "%s, %s: exit %d, expected %d; stderr %r" % (name, what, got_code, code, got_err))
+        check(got_out == out, "%s, %s: stdout %r, expected %r" % (name, what, got_out, out))
+        check(err in got_err, "%s, %s: stderr %r lacks %r" % (name, what, got_err, err))
 
     # The interpreter's own prompt on a terminal: a session typed in.
     code, shown = on_terminal([a.wine_run, lua], environment(),
                               [(">", "x = 6 * 7\r"), (">", "print('answer', x)\r"), (">", "os.exit(3)\r")])
-    check(code == 3, "lua on a terminal: exit %d, expected 3; it showed %r" % (code, shown))
-    check("Lua 5.4" in shown and "answer 42" in shown, "lua on a terminal showed %r" % shown)
+    check(code == 3, "%s on a terminal: exit %d, expected 3; it showed %r" % (name, code, shown))
+    check("Lua 5.4" in shown and "answer 42" in shown, "%s on a terminal showed %r" % (name, shown))
 
 
 def main():
@@ -215,7 +221,8 @@ def main():
     for name in ["wine-run", "e2e-bin", "pe-inspect", "scratch"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
-    groups = {"image": group_image, "terminal": group_terminal, "lua": group_lua}
+    groups = {"image": group_image, "terminal": group_terminal, "lua": group_lua,
+              "lua_program": lambda a: group_lua(a, "lua_program")}
     groups[a.group](a)
     return outcome()
 

@@ -3,7 +3,11 @@
 // parent unpacks, the child runs the application), the cached mode
 // (cache_app.exe, packed with --cache: one process runs it from the kept
 // folder), and the same two packed with --console (console_app.exe,
-// console_cache_app.exe), which must keep the contract as it is. Each table
+// console_cache_app.exe), which must keep the contract as it is, and the
+// test application as an ordinary program packed as it is, a windowed and
+// a console one in both modes (program_app.exe, program_cache_app.exe,
+// program_console_app.exe, program_console_cache_app.exe), which the kit's
+// runner starts from the folder and must meet it too. Each table
 // has a mode column where the modes differ, and a Wine column where Wine
 // differs from Windows; the Windows expectation is the one the row states.
 // Everything particular to one mode's folders stays in e2e_test.cpp and
@@ -20,14 +24,37 @@
 
 namespace {
 
-enum launch_mode { default_mode, cached_mode, console_mode, console_cached_mode };
-const launch_mode every_mode[] = {default_mode, cached_mode, console_mode, console_cached_mode};
+enum launch_mode {
+    default_mode,
+    cached_mode,
+    console_mode,
+    console_cached_mode,
+    program_mode,
+    program_cached_mode,
+    program_console_mode,
+    program_console_cached_mode,
+};
+const launch_mode every_mode[] = {default_mode,        cached_mode,         console_mode,
+                                  console_cached_mode, program_mode,        program_cached_mode,
+                                  program_console_mode, program_console_cached_mode};
 // The GUI launcher's two modes, for the rows about unpacking alone, which
 // is the same for both kinds.
 const launch_mode gui_modes[] = {default_mode, cached_mode};
 
 // Packed with --cache: one process, a kept folder.
-bool is_cached(launch_mode mode) { return mode == cached_mode || mode == console_cached_mode; }
+bool is_cached(launch_mode mode) {
+    return mode == cached_mode || mode == console_cached_mode || mode == program_cached_mode ||
+           mode == program_console_cached_mode;
+}
+
+// The test application as a program, packed as it is: the runner starts it,
+// and its own path, inside the folder, stands for the module's.
+bool is_program(launch_mode mode) { return mode >= program_mode; }
+
+// The files a start unpacks: the test application and the five of e2e_data;
+// a program's payload holds the runner besides, and the kept folder the
+// stamp.
+size_t unpacked_file_count(launch_mode mode) { return 6 + (is_program(mode) ? 1 : 0) + (is_cached(mode) ? 1 : 0); }
 
 const char* mode_name(launch_mode mode) {
     switch (mode) {
@@ -35,6 +62,10 @@ const char* mode_name(launch_mode mode) {
         case cached_mode: return "cached mode";
         case console_mode: return "console launcher, default mode";
         case console_cached_mode: return "console launcher, cached mode";
+        case program_mode: return "program, default mode";
+        case program_cached_mode: return "program, cached mode";
+        case program_console_mode: return "console program, default mode";
+        case program_console_cached_mode: return "console program, cached mode";
     }
     return "?";
 }
@@ -46,6 +77,10 @@ const wchar_t* app_launcher(launch_mode mode) {
         case cached_mode: return L"cache_app";
         case console_mode: return L"console_app";
         case console_cached_mode: return L"console_cache_app";
+        case program_mode: return L"program_app";
+        case program_cached_mode: return L"program_cache_app";
+        case program_console_mode: return L"program_console_app";
+        case program_console_cached_mode: return L"program_console_cache_app";
     }
     return L"?";
 }
@@ -146,7 +181,11 @@ TEST(application_contract, arguments_reach_the_application_exactly_as_given) {
         std::string report = read_file(run.report_path);
         std::vector<std::wstring> seen = report_arguments(report);
         ASSERT_EQ(arguments.size(), seen.size()) << mode_name(mode) << "\n" << report;
-        EXPECT_EQ(beside_tests(app_launcher(mode)), seen[0]) << mode_name(mode);
+        // A program sees its own path, inside the folder, as a program
+        // started by the shell does.
+        const std::wstring first = is_program(mode) ? report_value(report, "module") : beside_tests(app_launcher(mode));
+        EXPECT_EQ(first, seen[0]) << mode_name(mode);
+        if (is_program(mode)) EXPECT_NE(std::wstring::npos, first.find(L"\\testprogram")) << to_utf8(first);
         for (size_t i = 1; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], seen[i]) << mode_name(mode) << " " << i;
         // A null element after the last, as in the C runtime's vector. Wine
         // differs: its CommandLineToArgvW, which the cached mode splits
@@ -285,9 +324,8 @@ TEST(application_contract, handoff_variables_are_the_launchers_own) {
                         break;
                 }
             }
-            // A parent unpacks everything, whatever it inherited; the kept
-            // folder holds the stamp besides.
-            EXPECT_EQ(is_cached(mode) ? 7u : 6u, report_file_count(report)) << what << "\n" << report;
+            // A parent unpacks everything, whatever it inherited.
+            EXPECT_EQ(unpacked_file_count(mode), report_file_count(report)) << what << "\n" << report;
             expect_nothing_left(run, what);
         }
     }
@@ -319,6 +357,24 @@ TEST(application_contract, a_start_from_the_application_runs_from_the_same_folde
     }
 }
 
+// Standard input and output as pipes, both ways at once: what goes in
+// comes back out, in every mode.
+TEST(application_contract, pipes_reach_the_application_both_ways) {
+    std::string input;
+    for (int i = 0; i < 5000; ++i) input += "line " + std::to_string(i) + " of the input\n";
+    for (launch_mode mode : every_mode) {
+        mode_run run(mode);
+        process_options o = run.start();
+        o.environment[L"TESTAPP_ECHO"] = L"1";
+        o.input = &input;
+        process_result r = run_process(o);
+        EXPECT_EQ(0u, r.exit_code) << mode_name(mode) << "\n" << describe(r).substr(0, 400);
+        EXPECT_EQ(input.size(), r.out.size()) << mode_name(mode);
+        EXPECT_TRUE(input == r.out) << mode_name(mode);
+        expect_nothing_left(run, mode_name(mode));
+    }
+}
+
 TEST(application_contract, the_applications_output_reaches_the_redirection) {
     for (launch_mode mode : every_mode) {
         mode_run run(mode);
@@ -336,20 +392,25 @@ TEST(application_contract, the_applications_output_reaches_the_redirection) {
 // path and the arguments on its line; the line is made one unit short of
 // that limit, and exactly that long, while the launcher itself is started
 // under a short name. The cached mode starts no child: the application gets
-// the argument either way.
+// the argument either way. A program's line holds its path inside the
+// folder, longer than the launcher's: a line its launcher's child takes but
+// the runner can't pass on ends with the limit's abort, and one with room
+// to spare reaches it.
 TEST(application_contract, an_argument_as_long_as_the_childs_command_line_allows) {
     const DWORD fail_fast_code = 0xC0000409;
     struct row {
         size_t child_line_units;  // of the default mode's child
         DWORD in_default_mode;
         DWORD in_cached_mode;
+        DWORD for_a_program;  // either mode
         // Wine differs: it starts a process with a line of 32767 units and
         // more, where Windows refuses it (error 87); the launcher's own rule
         // comes first, so the expectation is the same.
         const char* under_wine;
     } const rows[] = {
-        {32766, 5, 5, nullptr},
-        {32767, fail_fast_code, 5, "would start the child; the launcher aborts before it asks"},
+        {32000, 5, 5, 5, nullptr},
+        {32766, 5, 5, fail_fast_code, "would start the program; the runner aborts before it asks"},
+        {32767, fail_fast_code, 5, fail_fast_code, "would start the child; the launcher aborts before it asks"},
     };
     for (launch_mode mode : every_mode) {
         std::wstring full = quote_command_line({beside_tests(app_launcher(mode))});
@@ -361,9 +422,9 @@ TEST(application_contract, an_argument_as_long_as_the_childs_command_line_allows
             o.current_directory = test_program_directory();
             o.environment[L"TESTAPP_EXIT"] = L"5";
             process_result r = run_process(o);
-            DWORD expected = is_cached(mode) ? c.in_cached_mode : c.in_default_mode;
+            DWORD expected = is_program(mode) ? c.for_a_program : is_cached(mode) ? c.in_cached_mode : c.in_default_mode;
             std::string what = std::string(mode_name(mode)) + ", " + std::to_string(c.child_line_units);
-            if (c.under_wine != nullptr && running_under_wine())
+            if (c.under_wine != nullptr && expected == fail_fast_code && running_under_wine())
                 what += " (under Wine, which " + std::string(c.under_wine) + ")";
             EXPECT_EQ(expected, r.exit_code) << what << "\n" << describe(r).substr(0, 400);
             if (expected == fail_fast_code) {
@@ -447,6 +508,8 @@ TEST(application_contract, without_standard_handles_a_failure_still_ends_with_ex
         {cached_mode, L"cache_cut", false},
         {console_mode, L"console_app", true},
         {console_cached_mode, L"console_cache_app", true},
+        {program_mode, L"program_app", true},
+        {program_console_cached_mode, L"program_console_cache_app", true},
     };
     for (const row& c : rows) {
         mode_run run(c.mode);
@@ -456,5 +519,26 @@ TEST(application_contract, without_standard_handles_a_failure_still_ends_with_ex
         process_result r = run_process(o);
         EXPECT_EQ(2u, r.exit_code) << mode_name(c.mode) << "\n" << describe(r);
         EXPECT_EQ("", r.out + r.err) << mode_name(c.mode);
+    }
+}
+
+// A program the runner can't start: its report names the program and the
+// system's error, with exit code 2, in both kinds. The kept folder's
+// program is renamed away between two starts (the folder, its file count
+// and sizes kept, still looks complete), as a scanner quarantining it
+// might.
+TEST(application_contract, a_program_that_cannot_be_started_is_reported) {
+    for (launch_mode mode : {program_cached_mode, program_console_cached_mode}) {
+        mode_run run(mode);
+        ASSERT_EQ(0u, run_process(run.start()).exit_code) << mode_name(mode);
+        std::vector<std::wstring> kept = list_folder(run.kept_base());
+        ASSERT_EQ(1u, kept.size()) << mode_name(mode);
+        const std::wstring program = run.kept_base() + L"\\" + kept[0] + L"\\" +
+                                     (mode == program_cached_mode ? L"testprogram.exe" : L"testprogram_console.exe");
+        ASSERT_TRUE(MoveFileW(program.c_str(), (program + L".away").c_str())) << to_utf8(program);
+        process_result r = run_process(run.start());
+        EXPECT_EQ(2u, r.exit_code) << mode_name(mode) << "\n" << describe(r);
+        EXPECT_TRUE(wrote_report(r, report_program_failed, ".*\\\\testprogram[_a-z]*\\.exe|2\\] [^\r\n]+"))
+            << mode_name(mode) << "\n" << describe(r);
     }
 }

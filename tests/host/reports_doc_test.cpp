@@ -66,6 +66,11 @@ bool documents(const documented_line& doc, const report_row& row) {
         case detail_quoted:
             return doc.line.size() > std::string(row.text).size() + std::string(row.closing).size() &&
                    starts_with(doc.line, row.text) && ends_with(doc.line, row.closing);
+        case detail_quoted_system_error: {
+            const size_t error = doc.line.find(std::string(row.closing) + " ([Error ");
+            return starts_with(doc.line, row.text) && error != std::string::npos &&
+                   error > std::string(row.text).size() && ends_with(doc.line, ")");
+        }
     }
     return false;
 }

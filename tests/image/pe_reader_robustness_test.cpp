@@ -10,7 +10,7 @@
 
 #include "tests/image/test_support.h"
 #include "tools/pe/pe_image.h"
-#include "tools/pe-inspect/pe_resources.h"
+#include "tools/pe/pe_resources.h"
 #include "tools/pe-inspect/report.h"
 
 namespace {

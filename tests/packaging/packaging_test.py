@@ -24,7 +24,12 @@
              Makefiles, packs again exactly when something packed changed
   windows_packer  the zip for Windows unpacked, its ombrix-pack.exe run under
              Wine with Windows paths: the same bytes as the Linux packer's
-             from the same inputs, and the executable runs
+             from the same inputs, a program packed as it is among them, and
+             the executable runs
+  program    an ordinary program packed as it is takes the program's look:
+             its subsystem, icon, version record (and from it the image's
+             texts) and manifest, each unless its option is given; the
+             executable runs it
 """
 import argparse
 import glob
@@ -38,7 +43,7 @@ import time
 import zipfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from script_checks import FRAME_HEADER, check, outcome  # noqa: E402
+from script_checks import FRAME_HEADER, check, outcome, rva_to_offset  # noqa: E402
 
 # Imports that Windows 7 (6.1) brought, with the DLL-directory update.
 WINDOWS_7_IMPORTS = {"AddDllDirectory", "K32GetModuleFileNameExW"}
@@ -422,7 +427,7 @@ def group_refusals(a):
          "end marker"),
         ("--payload with a module", ["--payload", write("good.payload", good), a.testapp], "not both"),
         ("payload that is a folder", ["--payload", temp], "not a regular file"),
-        ("exe option with --payload-only", ["--payload-only"] + app, "cannot go with --payload-only"),
+        ("exe option with --payload-only", ["--payload-only", "--company", "Co"] + app, "cannot go with --payload-only"),
     ]
     for what, args, wanted in cases:
         output = os.path.join(out_dir, "App.exe")
@@ -478,15 +483,7 @@ def resource_data(exe):
     walk of the resource directory (three levels of numbered entries)."""
     data = open(exe, "rb").read()
     pe = struct.unpack_from("<I", data, 0x3C)[0]
-    count, optional_size = struct.unpack_from("<H", data, pe + 6)[0], struct.unpack_from("<H", data, pe + 20)[0]
-    sections = [struct.unpack_from("<IIII", data, pe + 24 + optional_size + 40 * i + 8) for i in range(count)]
-
-    def offset(rva):
-        for virtual_size, address, raw_size, raw_offset in sections:
-            if address <= rva < address + max(virtual_size, raw_size):
-                return raw_offset + rva - address
-        raise ValueError("RVA %#x in no section" % rva)
-
+    offset = rva_to_offset(data)
     root = offset(struct.unpack_from("<I", data, pe + 24 + 112 + 8 * 2)[0])
     found = []
 
@@ -548,6 +545,104 @@ def group_same_image(a):
             check(lines == users_lines, "e2e_app.exe reads back otherwise than the user's exe")
             check(open(users, "rb").read() == open(e2e_app, "rb").read(),
                   "e2e_app.exe is not byte for byte the user's exe")
+
+
+RT_ICON, RT_GROUP_ICON, RT_VERSION, RT_MANIFEST = 3, 14, 16, 24
+
+
+def resources_of_type(data, kind):
+    """The bytes of each resource of the type, in directory order."""
+    return [bytes(d) for key, d in data if key[0] == kind]
+
+
+def icon_look(data):
+    """The first icon group with its icons' bytes in its order, ids left
+    out: what the icon looks like, whatever ids it is stored under."""
+    groups = resources_of_type(data, RT_GROUP_ICON)
+    if not groups:
+        return None
+    group = groups[0]
+    count = struct.unpack_from("<H", group, 4)[0]
+    icons = {key[1]: bytes(d) for key, d in data if key[0] == RT_ICON}
+    entries = []
+    for i in range(count):
+        entry = group[6 + 14 * i:6 + 14 * i + 14]
+        entries.append((entry[:12], icons.get(struct.unpack_from("<H", entry, 12)[0])))
+    return entries
+
+
+def subsystem(a, exe):
+    lines, _ = inspect(a, exe)
+    return next((l for l in lines if l.startswith("subsystem: ")), "")
+
+
+def group_program(a):
+    """The look program (tests/packaging/look) packed as it is, with the
+    packer's defaults and with each option that overrides a part of its
+    look; the console test program gives a console executable by itself."""
+    scratch = fresh_dir(a.scratch)
+    program_data = resource_data(a.look_program)
+    program_lines, program_strings = inspect(a, a.look_program)
+    kit_manifest = open(os.path.join(a.kit, "launcher.manifest"), "rb").read()
+    packed_icon = os.path.join(scratch, "kit.ico")
+    shutil.copy(os.path.join(a.kit, "ombrix.ico"), packed_icon)
+
+    def pack(name, *options, program=None):
+        exe = os.path.join(scratch, name + ".exe")
+        made = run([a.pack, "--kit", a.kit, "-l", "3", *options, "-o", exe, program or a.look_program])
+        check(made.returncode == 0, "%s: ombrix-pack failed: %s" % (name, made.stderr.decode()))
+        return exe, made.stderr.decode()
+
+    exe, said = pack("looks")
+    data = resource_data(exe)
+    lines, strings = inspect(a, exe)
+    check(subsystem(a, exe) == subsystem(a, a.look_program) == "subsystem: windows-gui",
+          "subsystem %s, the program's %s" % (subsystem(a, exe), subsystem(a, a.look_program)))
+    check(icon_look(data) is not None and icon_look(data) == icon_look(program_data), "the icon is not the program's")
+    check(resources_of_type(data, RT_VERSION) == resources_of_type(program_data, RT_VERSION)[:1],
+          "the version record is not the program's")
+    check(resources_of_type(data, RT_MANIFEST) == resources_of_type(program_data, RT_MANIFEST)[:1],
+          "the manifest is not the program's")
+    for wanted in ["constant: company_name=Look Company", "constant: product_name=Look Product",
+                   "constant: version_text=4.3.2.1"]:
+        check(wanted in lines, "the image's constants lack '%s'" % wanted)
+    check(strings == program_strings, "version strings %s, the program's %s" % (strings, program_strings))
+    check("with look_program.exe's GUI subsystem, icon, version record and manifest" in said,
+          "the summary does not say what was taken: %r" % said)
+    result = wine(a, exe, env={"TESTAPP_EXIT": "0x12345678"})
+    check(result.returncode == 0x78, "the packed program exited %d: %s" % (result.returncode, result.stderr))
+
+    # Each option overrides its part alone.
+    exe, _ = pack("icon", "--icon", packed_icon)
+    data = resource_data(exe)
+    kit_icons = icon_look(resource_data(exe))
+    check(kit_icons != icon_look(program_data) and len(kit_icons) == 9, "--icon: the icon is not the given one")
+    check(resources_of_type(data, RT_MANIFEST) == resources_of_type(program_data, RT_MANIFEST)[:1],
+          "--icon: the manifest is no longer the program's")
+    exe, _ = pack("company", "--company", "Other Company")
+    _, strings = inspect(a, exe)
+    check(strings.get("CompanyName") == "Other Company" and strings.get("ProductName") == "Look Product" and
+          strings.get("FileVersion") == "4.3.2.1",
+          "--company: the version record's texts are %s" % strings)
+    check(icon_look(resource_data(exe)) == icon_look(program_data), "--company: the icon is no longer the program's")
+    exe, _ = pack("manifest", "--manifest", os.path.join(a.kit, "launcher.manifest"))
+    check(resources_of_type(resource_data(exe), RT_MANIFEST) == [kit_manifest], "--manifest: not the given manifest")
+    exe, _ = pack("console", "--console")
+    check(subsystem(a, exe) == "subsystem: windows-cui", "--console: %s" % subsystem(a, exe))
+
+    # A console program without resources: a console executable, no icon.
+    exe, said = pack("console_program", program=a.console_program)
+    check(subsystem(a, exe) == "subsystem: windows-cui", "a console program gave %s" % subsystem(a, exe))
+    check(not resources_of_type(resource_data(exe), RT_GROUP_ICON), "a program without an icon got one")
+    check(resources_of_type(resource_data(exe), RT_MANIFEST) == [kit_manifest], "no manifest of its own: the kit's")
+    result = wine(a, exe, env={"TESTAPP_STDOUT": "from the console program", "TESTAPP_EXIT": "3"})
+    check(result.returncode == 3 and result.stdout == b"from the console program",
+          "the packed console program: %d %r" % (result.returncode, result.stdout))
+    refused = run([a.pack, "--kit", a.kit, "--splash", os.path.join(a.source, "examples", "hello", "splash.png"),
+                   "-o", os.path.join(scratch, "refused.exe"), a.console_program])
+    text = refused.stderr.decode()
+    check(refused.returncode == 1 and "console program" in text and not os.path.exists(os.path.join(scratch, "refused.exe")),
+          "--splash with a console program: %d %r" % (refused.returncode, text))
 
 
 def group_example(a):
@@ -705,6 +800,16 @@ def group_windows_packer(a):
         if check(made.returncode == 0, "%s failed: %s" % (what, made.stderr.decode(errors="replace"))):
             check(open(output, "rb").read() == open(linux, "rb").read(),
                   "%s wrote other bytes than the Linux packer" % what)
+    # A program packed as it is: the same bytes from both packers too.
+    linux_program = os.path.join(scratch, "linux", "Looks.exe")
+    windows_program = os.path.join(scratch, "windows", "Looks.exe")
+    made = run([a.pack, "-l", "3", "-o", linux_program, a.look_program, a.e2e_data])
+    if check(made.returncode == 0, "the Linux packer failed on a program: %s" % made.stderr.decode()):
+        made = wine(a, packers[0], ["-l", "3", "-o", windows_path(windows_program), windows_path(a.look_program),
+                                    windows_path(a.e2e_data)])
+        if check(made.returncode == 0, "ombrix-pack.exe failed on a program: %s" % made.stderr.decode(errors="replace")):
+            check(open(windows_program, "rb").read() == open(linux_program, "rb").read(),
+                  "ombrix-pack.exe wrote other bytes than the Linux packer for a program")
     result = wine(a, os.path.join(scratch, "windows", "App.exe"), env={"TESTAPP_EXIT": "42"})
     check(result.returncode == 42, "the executable exited %d: %s" % (result.returncode, result.stderr.decode(errors="replace")))
     other_case = windows_path(os.path.join(inputs, "APP.ICO"))
@@ -725,13 +830,13 @@ def main():
     parser.add_argument("group")
     for name in ["pack", "kit", "pe-inspect", "objdump", "osslsigncode", "openssl", "make-payload", "wine-run", "exe",
                  "texts", "wrap-unchecked", "reference", "win64-zip", "testapp", "example", "e2e-bin", "e2e-data",
-                 "e2e-level", "scratch", "source", "cmake"]:
+                 "e2e-level", "scratch", "source", "cmake", "look-program", "console-program"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     groups = {"image": group_image, "texts": group_texts, "run": group_run, "long_path": group_long_path,
               "signed": group_signed, "refusals": group_refusals, "example": group_example,
               "same_image": group_same_image,
-              "rebuild": group_rebuild, "windows_packer": group_windows_packer}
+              "rebuild": group_rebuild, "windows_packer": group_windows_packer, "program": group_program}
     groups[a.group](a)
     return outcome()
 

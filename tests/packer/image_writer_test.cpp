@@ -15,13 +15,13 @@
 #include "ombrix-pack/host/host_files.h"
 #include "ombrix-pack/image/ico_file.h"
 #include "ombrix-pack/image/image_writer.h"
-#include "ombrix-pack/image/pe_checksum.h"
 #include "ombrix-pack/image/resource_section.h"
 #include "ombrix-pack/image/version_resource.h"
 #include "resources/image_constants.h"
 #include "scratch_dir.h"
-#include "tools/pe-inspect/pe_resources.h"
-#include "tools/pe-inspect/version_record.h"
+#include "tools/pe/pe_checksum.h"
+#include "tools/pe/pe_resources.h"
+#include "tools/pe/version_record.h"
 
 namespace {
 

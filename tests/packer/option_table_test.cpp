@@ -74,9 +74,9 @@ TEST(option_table, cmake_keywords_are_the_options_they_pass) {
         static const std::regex word("[A-Z_]+");
         for (std::sregex_iterator m(list.begin(), list.end(), word), none; m != none; ++m) keywords.insert(m->str());
     }
-    // The keywords that name no option: the packed module and folders, and
-    // what the build tool makes first.
-    std::set<std::string> expected = {"MODULE", "DIRECTORIES", "DEPENDS"};
+    // The keywords that name no option: the packed program or module and
+    // folders, and what the build tool makes first.
+    std::set<std::string> expected = {"PROGRAM", "MODULE", "DIRECTORIES", "DEPENDS"};
     for (const option_row& row : table_rows())
         if (row.cmake_keyword != nullptr) expected.insert(row.cmake_keyword);
     EXPECT_EQ(keywords, expected);

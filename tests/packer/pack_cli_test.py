@@ -21,7 +21,7 @@ import time
 import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-from script_checks import FRAME_HEADER, check, failures  # noqa: E402
+from script_checks import FRAME_HEADER, check, failures, rva_to_offset  # noqa: E402
 
 
 def fresh_dir(path):
@@ -377,10 +377,13 @@ def refusal_cases():
             return p + ["-o", out, module]
         return build
 
-    def clear_dll_flag():
+    def clear_dll_flag(subsystem=None):
+        """The module as an executable (no DLL flag), of another subsystem."""
         image = bytearray(module_bytes())
         pe = struct.unpack_from("<I", image, 0x3C)[0]
         image[pe + 4 + 19] &= ~0x20
+        if subsystem is not None:
+            struct.pack_into("<H", image, pe + 24 + 68, subsystem)
         return bytes(image)
 
     def args(*a):
@@ -405,7 +408,8 @@ def refusal_cases():
     return [
         ("not a PE", args("--payload-only", "-o", "OUT", tools.not_pe), [os.path.basename(tools.not_pe), "no PE signature"], False),
         ("no run_code", args("--payload-only", "-o", "OUT", os.path.join(tools.fixtures, "plain.dll")), ["plain.dll", "no export named run_code"], False),
-        ("PE but not a DLL", with_module(clear_dll_flag), ["app.dll", "not a DLL"], False),
+        ("PE, neither a DLL nor a desktop program", with_module(lambda: clear_dll_flag(1)),
+         ["app.dll", "cannot be packed", "not a desktop program"], False),
         ("truncated DLL", with_module(lambda: module_bytes()[:400]), ["app.dll", "not a usable DLL"], False),
         ("empty module", with_module(lambda: b""), ["app.dll", "MZ"], False),
         ("module missing", args("--payload-only", "-o", "OUT", "DLL.missing"), ["app.dll.missing"], False),
@@ -453,7 +457,10 @@ def refusal_cases():
         ("missing -o", args("--payload-only", "DLL"), ["-o PATH"], False),
         ("-o without value", args("--payload-only", "DLL", "-o"), ["'-o' needs a value"], False),
         ("missing module", args("--payload-only", "-o", "OUT"), ["MODULE.dll"], False),
-        ("the same folder twice", lambda case, folder, out: (make_tree(folder, [("x.txt", b"")]), p + ["-o", out, dll, folder, folder])[-1], ["in/x.txt", "both be packed as \"x.txt\""], False),
+        ("one name from two folders", lambda case, folder, out: (
+            make_tree(os.path.join(folder, "a"), [("x.txt", b"a")]), make_tree(os.path.join(folder, "b"), [("x.txt", b"b")]),
+            p + ["-o", out, dll, os.path.join(folder, "a"), os.path.join(folder, "b")])[-1],
+         ["in/a/x.txt", "in/b/x.txt", "both be packed as \"x.txt\""], False),
         ("flag with a value", args("--payload-only=yes", "-o", "OUT", "DLL"), ["--payload-only", "takes no value"], False),
         # Extraction folders, checked before the kit and before compressing.
         ("unknown placeholder", args(*nokit, "--extract-to", "{TEMP}\\{NOPE}_{RANDOM}", "-o", "OUT", "DLL"), ["--extract-to", "unknown placeholder {NOPE}"], False),
@@ -760,12 +767,14 @@ def group_early():
         ("kit stub unreadable", True, unreadable("gui.stub"), [], True, ["gui.stub"]),
         ("kit stub that is a DLL", True, not_a_stub, [], False, ["gui.stub", "not a 64-bit Windows executable"]),
         ("kit stub with data after it", True, filled_stub, [], False, ["gui.stub", "data follows"]),
-        ("--console, the kit without its console stub", True, no_change, ["--console"], False, ["console.stub"]),
+        ("--console, the kit without its console stub", True, drop("console.stub"), ["--console"], False, ["console.stub"]),
         ("dependency file in a missing folder", False, no_change, ["--depfile", "OUT.d/x.d"], False, ["x.d"]),
         # The application's own manifest, checked as Windows will read it.
         ("manifest missing", True, no_change, own_manifest, False, ["cannot read the manifest", "app.manifest"]),
         ("manifest not UTF-8", True, manifest(b"<assembly>\xff</assembly>"), own_manifest, False,
          ["--manifest", "app.manifest", "not UTF-8"]),
+        ("manifest in UTF-16", True, manifest(b"\xff\xfe" + "<assembly/>".encode("utf-16-le")), own_manifest, False,
+         ["--manifest", "app.manifest", "UTF-16", "save it as UTF-8"]),
         ("manifest not closed", True, manifest(b'<?xml version="1.0"?>\n<assembly>\n  <trustInfo>\n</assembly>\n'),
          own_manifest, False, ["--manifest", "</assembly> closes <trustInfo>", "line 4"]),
         ("manifest of another root", True, manifest(b"<configuration/>"), own_manifest, False,
@@ -1039,6 +1048,15 @@ def group_cli():
         image = read_bytes(exe)
         check(manifest in image and b"Ombrix.OneFile.Launcher" not in image,
               "--manifest: the image does not carry the application's manifest in place of the kit's")
+        # It replaces the kit's whole: what it leaves out of that is said.
+        said = result.stderr.decode()
+        for lacking in ("supported systems", "common controls version 6", "execution level"):
+            check(("warning: --manifest %s" % own) in said and lacking in said,
+                  "--manifest lacking %s: no warning in %r" % (lacking, said))
+    result = run_packer(["--kit", tools.kit, "--manifest", os.path.join(tools.kit, "launcher.manifest"), "-l", "1",
+                         "-o", exe, module_path()])
+    check(result.returncode == 0 and "warning" not in result.stderr.decode(),
+          "--manifest with the kit's own manifest warns: %r" % result.stderr)
 
     # On a terminal: one line, rewritten in place, ending at 100%, then the
     # summary a log gets too.
@@ -1103,6 +1121,125 @@ def group_limits():
         check(0x7E000000 < size_of_image(output) < 1 << 31, "the image's size is %#x" % size_of_image(output))
 
 
+def export_offset(data, name):
+    """The file offset of the export called name in a PE image, or None."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    offset = rva_to_offset(data)
+    exports = offset(struct.unpack_from("<I", data, pe + 24 + 112)[0])
+    functions, names, ordinals = (offset(r) for r in struct.unpack_from("<III", data, exports + 28))
+    for i in range(struct.unpack_from("<I", data, exports + 24)[0]):
+        at = offset(struct.unpack_from("<I", data, names + 4 * i)[0])
+        if data[at:at + len(name) + 1] == name.encode() + b"\0":
+            index = struct.unpack_from("<H", data, ordinals + 2 * i)[0]
+            return offset(struct.unpack_from("<I", data, functions + 4 * index)[0])
+    return None
+
+
+def archive_entries(decoded):
+    """(name, content) of each entry of a decoded archive."""
+    entries, at = [], 0
+    while True:
+        end = at
+        while decoded[end:end + 2] != b"\0\0":
+            end += 2
+        name = decoded[at:end].decode("utf-16-le")
+        at = end + 2
+        if not name:
+            return entries
+        size = struct.unpack_from("<Q", decoded, at)[0]
+        entries.append((name, decoded[at + 8:at + 8 + size]))
+        at += 8 + size
+
+
+def group_programs():
+    """An ordinary program packed as it is: the kit's runner first, its room
+    naming the program, the program among the folder's files; the program
+    reached twice (in its own folder) packed once, a real clash and the
+    runner's name refused, and the program's imports checked as a DLL's."""
+    program = os.path.join(tools.fixtures, "program.exe")
+    runner = read_bytes(os.path.join(tools.kit, "ombrix-runner.dll"))
+    case = fresh_dir(os.path.join(tools.work, "payload"))
+    folder = os.path.join(case, "in")
+    make_tree(folder, [("readme.txt", b"beside the program\n"), ("data\\x.bin", b"x")])
+    shutil.copy(program, os.path.join(folder, "program.exe"))
+    payload = os.path.join(case, "p.payload")
+    result = run_packer(["--kit", tools.kit, "--payload-only", "-o", payload, os.path.join(folder, "program.exe"), folder])
+    if check(result.returncode == 0, "packing a program: %r" % result.stderr):
+        entries = archive_entries(decode_payload(payload, "a program's payload") or b"")
+        names = [name for name, _ in entries]
+        check(names == ["ombrix-runner.dll", "program.exe", "readme.txt", "data\\x.bin"],
+              "a program's payload holds %s (the program in its folder packed once)" % names)
+        written = entries[0][1] if entries else b""
+        room = export_offset(runner, "ombrix_runner_program")
+        name = "program.exe".encode("utf-16-le")
+        check(room is not None and written[room:room + len(name) + 2] == name + b"\0\0",
+              "the runner's room does not name the program")
+        pe = struct.unpack_from("<I", runner, 0x3C)[0]
+        checksum = pe + 24 + 64
+        differing = [i for i in range(len(runner)) if i < len(written) and runner[i] != written[i]]
+        check(len(written) == len(runner) and
+              all(room <= i < room + len(name) or checksum <= i < checksum + 4 for i in differing),
+              "the runner differs from the kit's elsewhere than its room and checksum: %s" % differing[:8])
+        check(entries[1][1] == read_bytes(program), "the program is not packed as it is")
+
+    # A module inside the folder packed with it: once, no message.
+    case = fresh_dir(os.path.join(tools.work, "module_in_folder"))
+    folder = os.path.join(case, "build")
+    make_tree(folder, [("readme.txt", b"beside the module\n")])
+    shutil.copy(module_path(), os.path.join(folder, "app.dll"))
+    result = run_packer(["--payload-only", "-o", os.path.join(case, "p.payload"), os.path.join(folder, "app.dll"), folder])
+    check(result.returncode == 0 and is_summary(result.stderr),
+          "a module inside its folder: %d %r" % (result.returncode, result.stderr))
+    names = [n for n, _ in archive_entries(decode_payload(os.path.join(case, "p.payload"), "module in folder") or b"")]
+    check(names == ["app.dll", "readme.txt"], "a module inside its folder packs %s" % names)
+    # The same folder given twice: each file once.
+    result = run_packer(["--payload-only", "-o", os.path.join(case, "twice.payload"), os.path.join(folder, "app.dll"),
+                         folder, folder])
+    names = [n for n, _ in archive_entries(decode_payload(os.path.join(case, "twice.payload"), "folder twice") or b"")]
+    check(result.returncode == 0 and names == ["app.dll", "readme.txt"],
+          "the same folder twice packs %s: %r" % (names, result.stderr))
+
+    # Refused: two different files under the program's name, a file under
+    # the runner's, and the program's missing DLLs with --strict.
+    case = fresh_dir(os.path.join(tools.work, "refused"))
+    clash = os.path.join(case, "clash")
+    make_tree(clash, [("program.exe", b"another file of that name")])
+    runner_named = os.path.join(case, "runner")
+    make_tree(runner_named, [("ombrix-runner.dll", b"the user's own")])
+    naive = os.path.join(tools.fixtures, "naive_program.exe")
+    rows = [
+        ("two files as program.exe", [program, clash], ["program.exe", "would both be packed"]),
+        ("a file named as the runner", [program, runner_named], ["ombrix-runner.dll", "would both be packed"]),
+        ("a program importing DLLs it lacks, --strict", ["--strict", naive], ["naive_program.exe imports", "libstdc++-6.dll"]),
+        ("no kit for the runner", ["--kit", os.path.join(case, "nokit"), program], ["nokit", "ombrix-runner.dll"]),
+        ("neither program nor module", [tools.not_pe], ["neither a Windows program", "application module"]),
+    ]
+    for label, args, fragments in rows:
+        output = os.path.join(case, "out.payload")
+        result = run_packer(["--kit", tools.kit, "--payload-only", "-o", output] + args)
+        expect_refusal(label, result, fragments)
+        check(not os.path.exists(output), "%s: left an output" % label)
+    # Without --strict, the program's missing DLLs are warnings.
+    result = run_packer(["--kit", tools.kit, "--payload-only", "-o", os.path.join(case, "naive.payload"), naive])
+    text = result.stderr.decode()
+    check(result.returncode == 0 and "warning: naive_program.exe imports libstdc++-6.dll" in text,
+          "a program importing DLLs it lacks: %d %r" % (result.returncode, text))
+
+    # An executable: a console program gives a console image, a windowed one
+    # a GUI image, and the summary says what was taken.
+    for fixture, subsystem in (("program.exe", 3), ("window.exe", 2)):
+        output = os.path.join(case, fixture)
+        result = run_packer(["--kit", tools.kit, "-o", output, os.path.join(tools.fixtures, fixture)])
+        if check(result.returncode == 0, "%s as an executable: %r" % (fixture, result.stderr)):
+            image = read_bytes(output)
+            pe = struct.unpack_from("<I", image, 0x3C)[0]
+            check(struct.unpack_from("<H", image, pe + 24 + 68)[0] == subsystem,
+                  "%s gave subsystem %d" % (fixture, struct.unpack_from("<H", image, pe + 24 + 68)[0]))
+            kind = "console" if subsystem == 3 else "GUI"
+            check("with %s's %s subsystem" % (fixture, kind) in result.stderr.decode(),
+                  "%s: the summary does not say what was taken: %r" % (fixture, result.stderr))
+
+
 GROUPS = {
     "format": group_format,
     "order": group_order,
@@ -1117,6 +1254,7 @@ GROUPS = {
     "cli": group_cli,
     "limits": group_limits,
     "splash": group_splash,
+    "programs": group_programs,
 }
 
 

@@ -9,6 +9,7 @@
 
 #include "exact_bytes.h"
 #include "ombrix-pack/inputs/pe_module_check.h"
+#include "ombrix-pack/inputs/program_check.h"
 
 namespace {
 
@@ -191,6 +192,47 @@ TEST(pe_module_check, checks_files_from_the_cross_compiler) {
         EXPECT_EQ(check_pe_module_file(c.path, &machine, &why), c.expected) << c.path << ": " << why;
         if (c.expected == pe_ok) EXPECT_EQ(machine, 0x8664);
     }
+}
+
+// An ordinary program, packed as it is: an executable for the GUI or the
+// console subsystem that 64-bit Windows starts (x86-64 or x86); a DLL or no
+// PE at all is no program, and any other executable is refused with why.
+TEST(program_check, tells_programs_from_modules_and_refuses_what_windows_would_not_start) {
+    enum { subsystem_at = pe_at + 24 + 68, machine_at = pe_at + 4 };
+    struct program_case {
+        const char* what;
+        bool dll;
+        uint16_t machine;
+        uint16_t subsystem;
+        program_check_result expected;
+        bool console;
+    } const cases[] = {
+        {"x86-64 console program", false, 0x8664, 3, program_ok, true},
+        {"x86-64 windowed program", false, 0x8664, 2, program_ok, false},
+        {"x86 windowed program", false, 0x014C, 2, program_ok, false},
+        {"a DLL", true, 0x8664, 2, program_not_executable, false},
+        {"ARM64 program", false, 0xAA64, 2, program_refused, false},
+        {"native subsystem", false, 0x8664, 1, program_refused, false},
+        {"EFI application", false, 0x8664, 10, program_refused, false},
+    };
+    for (const program_case& c : cases) {
+        image_shape shape;
+        shape.dll = c.dll;
+        shape.pe32_plus = c.machine == 0x8664 || c.machine == 0xAA64;
+        std::vector<unsigned char> bytes = build_image(shape);
+        put16(&bytes, machine_at, c.machine);
+        put16(&bytes, subsystem_at, c.subsystem);
+        exact_bytes image(bytes);
+        program_facts facts = {};
+        std::string why;
+        EXPECT_EQ(c.expected, check_program(image.view(), &facts, &why)) << c.what << ": " << why;
+        if (c.expected == program_refused) EXPECT_FALSE(why.empty()) << c.what;
+        if (c.expected == program_ok) EXPECT_EQ(c.console, facts.console) << c.what;
+    }
+    std::string why;
+    program_facts facts = {};
+    EXPECT_EQ(program_not_executable, check_program_file(FIXTURE_NOT_A_PE, &facts, &why));
+    EXPECT_EQ(program_not_executable, check_program_file(FIXTURE_RUN_CODE_DLL, &facts, &why));
 }
 
 }  // namespace

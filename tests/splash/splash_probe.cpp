@@ -1,4 +1,5 @@
-// The splash test's application: a DLL exporting run_code. By default it
+// The splash test's application: a DLL exporting run_code, and built with
+// SPLASH_PROBE_PROGRAM the same as an ordinary program. By default it
 // opens a window of one plain colour (probe_colour) at the top left of the
 // screen, writes "up" to SPLASH_PROBE_REPORT once the window shows, waits
 // for input (which is what the launcher's parent waits for) and closes
@@ -68,3 +69,7 @@ extern "C" __declspec(dllexport) int run_code(int, wchar_t**, const wchar_t*) {
     Sleep(probe_ms());
     return 0;
 }
+
+#ifdef SPLASH_PROBE_PROGRAM
+int wmain(int argc, wchar_t** argv) { return run_code(argc, argv, nullptr); }
+#endif

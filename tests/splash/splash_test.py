@@ -13,7 +13,10 @@ its own copy of the project's Wine prefix. Screenshots of the whole screen
   - an application that hands off through OMBRIX_ONEFILE_SPLASH and opens
     no window: no picture, long before the time-out;
   - cached mode: the picture on the first start, which unpacks; none on a
-    warm start, which does not.
+    warm start, which does not;
+  - the probe as an ordinary program packed as it is, cached: its window,
+    in a process the launcher does not watch, closes the picture (the
+    runner tells it).
 The screenshots stay in the scratch folder's shots/ (named in the output),
 kept as CI artefacts.
 """
@@ -228,11 +231,11 @@ def prefix_path(a, env, windows_text):
     return converted.stdout.strip()
 
 
-def pack(a, name, extra):
+def pack(a, name, extra, probe=None):
     exe = os.path.join(a.scratch, name + ".exe")
     result = subprocess.run([a.packer, "--kit", a.kit, "-l", "1", "--product", "Splash Probe",
                              "--splash", os.path.join(a.scratch, "splash.png"), "-o", exe] + extra +
-                            [a.probe, os.path.join(a.scratch, "data")], capture_output=True, text=True)
+                            [probe or a.probe, os.path.join(a.scratch, "data")], capture_output=True, text=True)
     check(result.returncode == 0, "packing %s: %s" % (name, result.stderr))
     return exe
 
@@ -248,7 +251,7 @@ def check_imports(a, exe):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ["wine-run", "packer", "kit", "probe", "objdump", "scratch"]:
+    for name in ["wine-run", "packer", "kit", "probe", "probe-program", "objdump", "scratch"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     shutil.rmtree(a.scratch, ignore_errors=True)
@@ -261,6 +264,8 @@ def main():
             f.truncate(DATA_FILE_BYTES)
     default_exe = pack(a, "splash_app", [])
     cached_exe = pack(a, "splash_cached", ["--cache", "--extract-to", "{CACHE_DIR}\\splash-test"])
+    program_exe = pack(a, "splash_program", ["--cache", "--extract-to", "{CACHE_DIR}\\splash-program"],
+                       a.probe_program)
     shutil.rmtree(os.path.join(a.scratch, "data"))
     check_imports(a, default_exe)
     shared = subprocess.run([a.wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
@@ -278,6 +283,9 @@ def main():
                                "default mode")
             hand_off(a, env, screen, default_exe)
             cached_mode(a, env, screen, prefix, cache_root, cached_exe)
+            start_that_unpacks(a, env, screen, prefix, program_exe, "program",
+                               os.path.join(prefix_path(a, env, "%LOCALAPPDATA%\\splash-program"), "**"),
+                               "a program packed as it is, cached mode")
     finally:
         subprocess.run([a.wine_run, "--server", "-k"], env=env)
         xvfb.send_signal(signal.SIGTERM)

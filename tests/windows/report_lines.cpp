@@ -15,11 +15,17 @@ std::string escaped(const char* text) {
 
 }  // namespace
 
+// A quoted system error's detail is the path, then "|", then the error's.
 std::string report_pattern(report which, const std::string& detail_pattern) {
     const report_row& row = report_row_of(which);
     std::string pattern = escaped(row.text);
     if (row.detail == detail_system_error) pattern += " \\(\\[Error " + detail_pattern + "\\)";
     if (row.detail == detail_quoted) pattern += detail_pattern + escaped(row.closing);
+    if (row.detail == detail_quoted_system_error) {
+        const size_t bar = detail_pattern.find('|');
+        pattern += detail_pattern.substr(0, bar) + escaped(row.closing) + " \\(\\[Error " +
+                   detail_pattern.substr(bar + 1) + "\\)";
+    }
     return pattern + "\r\n";
 }
 
@@ -28,6 +34,10 @@ std::string report_line(report which, const std::string& detail) {
     std::string line = row.text;
     if (row.detail == detail_system_error) line += " ([Error " + detail + ")";
     if (row.detail == detail_quoted) line += detail + row.closing;
+    if (row.detail == detail_quoted_system_error) {
+        const size_t bar = detail.find('|');
+        line += detail.substr(0, bar) + row.closing + " ([Error " + detail.substr(bar + 1) + ")";
+    }
     return line + "\r\n";
 }
 

@@ -32,6 +32,12 @@ std::wstring build_environment(const std::map<std::wstring, std::wstring>& chang
     return out;
 }
 
+void feed(HANDLE pipe, const std::string* bytes) {
+    DWORD n = 0;
+    WriteFile(pipe, bytes->data(), static_cast<DWORD>(bytes->size()), &n, nullptr);
+    CloseHandle(pipe);
+}
+
 void drain(HANDLE pipe, std::string* into) {
     char buffer[4096];
     DWORD n = 0;
@@ -48,11 +54,16 @@ process_result run_process(const process_options& options) {
     CreatePipe(&err_read, &err_write, &inherit, 0);
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE in_read = nullptr, in_write = nullptr;
+    if (options.input != nullptr) {
+        CreatePipe(&in_read, &in_write, &inherit, 0);
+        SetHandleInformation(in_write, HANDLE_FLAG_INHERIT, 0);
+    }
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     if (!options.no_standard_handles) {
-        startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+        startup.hStdInput = options.input != nullptr ? in_read : GetStdHandle(STD_INPUT_HANDLE);
         startup.hStdOutput = out_write;
         startup.hStdError = err_write;
     }
@@ -76,7 +87,9 @@ process_result run_process(const process_options& options) {
     }
     CloseHandle(out_write);
     CloseHandle(err_write);
+    if (in_read != nullptr) CloseHandle(in_read);
     if (!started) {
+        if (in_write != nullptr) CloseHandle(in_write);
         result.exit_code = 0xFFFFFFFF;
         result.err = "run_process: CreateProcessW failed with " + std::to_string(start_error);
         CloseHandle(out_read);
@@ -84,6 +97,8 @@ process_result run_process(const process_options& options) {
         return result;
     }
     if (options.started_id != nullptr) *options.started_id = process.dwProcessId;
+    std::thread in_thread;
+    if (in_write != nullptr) in_thread = std::thread(feed, in_write, options.input);
     std::thread out_thread(drain, out_read, &result.out);
     std::thread err_thread(drain, err_read, &result.err);
     if (WaitForSingleObject(process.hProcess, options.timeout_ms) != WAIT_OBJECT_0) {
@@ -92,6 +107,7 @@ process_result run_process(const process_options& options) {
         WaitForSingleObject(process.hProcess, INFINITE);
     }
     GetExitCodeProcess(process.hProcess, &result.exit_code);
+    if (in_thread.joinable()) in_thread.join();
     out_thread.join();
     err_thread.join();
     CloseHandle(out_read);

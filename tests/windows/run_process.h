@@ -23,6 +23,9 @@ struct process_options {
     std::wstring current_directory;  // empty: the test's own
     DWORD timeout_ms = 60000;
     bool no_standard_handles = false;  // started as from a desktop shortcut
+    // Written to the process's standard input through a pipe, which is then
+    // closed; null: the test's own standard input.
+    const std::string* input = nullptr;
     // When set, receives the process id as soon as it has started, for a
     // test that must act on the running process (kill it) from another
     // thread.

@@ -20,6 +20,9 @@ set(OMBRIX_PACK_SOURCES
     inputs/entry_names.cpp
     inputs/entry_order.cpp
     inputs/pe_module_check.cpp
+    inputs/program_check.cpp
+    inputs/kit_folder.cpp
+    inputs/runner_entry.cpp
     inputs/system_dlls.cpp
     inputs/missing_dlls.cpp
     inputs/collect_entries.cpp
@@ -31,14 +34,15 @@ set(OMBRIX_PACK_SOURCES
     image/image_texts.cpp
     image/kit_files.cpp
     image/ico_file.cpp
+    image/program_look.cpp
     image/splash_picture.cpp
     image/version_resource.cpp
     image/resource_section.cpp
     image/image_constants_block.cpp
     image/stub_image.cpp
-    image/pe_checksum.cpp
     image/image_writer.cpp
     outputs/run_outputs.cpp
+    outputs/exe_plan.cpp
     outputs/exe_builder.cpp
     outputs/payload_builder.cpp
     cli/option_table.cpp

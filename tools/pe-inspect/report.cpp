@@ -2,15 +2,38 @@
 
 #include <vector>
 
+#include "resources/image_constants.h"
 #include "tools/pe-inspect/icon_resources.h"
+#include "tools/pe-inspect/text_out.h"
+#include "tools/pe/icon_group.h"
 #include "tools/pe/pe_image.h"
 #include "tools/pe/pe_imports.h"
-#include "tools/pe-inspect/pe_resources.h"
-#include "tools/pe-inspect/text_out.h"
-#include "tools/pe-inspect/version_record.h"
-#include "resources/image_constants.h"
+#include "tools/pe/pe_resources.h"
+#include "tools/pe/utf16_units.h"
+#include "tools/pe/version_record.h"
 
 namespace {
+
+// A resource type or name as the report shows it: a number, or the
+// string name quoted.
+std::string resource_key_text(const resource_key& key) {
+    return key.is_number ? std::to_string(key.number) : "\"" + escape_text(key.text) + "\"";
+}
+
+// "icon", "group-icon", "version", "manifest" for the types the report
+// knows, the number otherwise, or the string name.
+std::string resource_type_text(const resource_key& type) {
+    if (type.is_number) {
+        switch (type.number) {
+        case resource_icon: return "icon";
+        case resource_rcdata: return "rcdata";
+        case resource_group_icon: return "group-icon";
+        case resource_version: return "version";
+        case resource_manifest: return "manifest";
+        }
+    }
+    return resource_key_text(type);
+}
 
 struct flag_name {
     uint32_t bit;
@@ -165,7 +188,7 @@ bool read_text(byte_view block, uint64_t* at, size_t room, std::string* value) {
     if (!sub_view(block, *at, 2 * room, &units)) return false;
     size_t length = 0;
     while (length < room && (units.data[2 * length] != 0 || units.data[2 * length + 1] != 0)) ++length;
-    *value = escape_text(utf16_to_utf8(byte_view{units.data, 2 * length}));
+    *value = escape_text(utf16le_to_utf8(byte_view{units.data, 2 * length}));
     *at += 2 * room;
     return true;
 }

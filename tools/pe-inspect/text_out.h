@@ -6,10 +6,6 @@
 
 #include "tools/pe/byte_view.h"
 
-// UTF-16LE units to UTF-8; an odd trailing byte is dropped and an unpaired
-// surrogate becomes U+FFFD.
-std::string utf16_to_utf8(byte_view units);
-
 // Backslash and bytes below 0x20 or equal to 0x7F written as \\ and \xNN.
 std::string escape_text(const std::string& text);
 

@@ -4,8 +4,6 @@
 
 namespace {
 
-const uint32_t export_directory_size = 40;
-
 bool name_at_rva_is(byte_view file, const pe_image& image, uint32_t rva, const char* wanted) {
     byte_view name;
     const size_t length = strlen(wanted) + 1;  // with its terminator
@@ -37,7 +35,7 @@ pe_export_lookup export_name_table(byte_view file, const pe_image& image, const 
     byte_view exports;
     uint32_t names_rva;
     if (!view_at_rva(file, image, directory.address, export_directory_size, &exports) ||
-        !read_u32(exports, 24, count) || !read_u32(exports, 32, &names_rva)) {
+        !read_u32(exports, export_name_count, count) || !read_u32(exports, export_names, &names_rva)) {
         *why = "its export directory lies outside the file";
         return pe_export_malformed;
     }
@@ -85,6 +83,31 @@ bool find_mangled_pe_export(byte_view file, const pe_image& image, const char* n
         if (at == std::string::npos || (exported[at - 1] >= '0' && exported[at - 1] <= '9')) continue;
         *mangled = exported;
         return true;
+    }
+    return false;
+}
+
+bool find_pe_export_address(byte_view file, const pe_image& image, const char* name, uint32_t* rva) {
+    byte_view names;
+    uint32_t name_count = 0;
+    std::string why;
+    if (export_name_table(file, image, name, &names, &name_count, &why) != pe_export_found) return false;
+    byte_view exports, ordinals, functions;
+    uint32_t function_count = 0, functions_rva = 0, ordinals_rva = 0;
+    if (!view_at_rva(file, image, image.directories[directory_export].address, export_directory_size, &exports) ||
+        !read_u32(exports, export_function_count, &function_count) ||
+        !read_u32(exports, export_functions, &functions_rva) ||
+        !read_u32(exports, export_name_ordinals, &ordinals_rva) ||
+        !view_at_rva(file, image, ordinals_rva, name_count * 2, &ordinals) ||
+        !view_at_rva(file, image, functions_rva, function_count * 4, &functions))
+        return false;
+    for (uint32_t i = 0; i < name_count; ++i) {
+        uint32_t name_rva = 0;
+        uint16_t index = 0;
+        read_u32(names, uint64_t(i) * 4, &name_rva);
+        if (!name_at_rva_is(file, image, name_rva, name)) continue;
+        return read_u16(ordinals, uint64_t(i) * 2, &index) && index < function_count &&
+               read_u32(functions, uint64_t(index) * 4, rva);
     }
     return false;
 }

@@ -1,4 +1,5 @@
-// Whether a PE image exports a function by a given name.
+// Whether a PE image exports a function (or data) by a given name, and
+// where.
 #pragma once
 #include <string>
 
@@ -16,6 +17,10 @@ enum pe_export_lookup {
 // stays inside file. When the result is not pe_export_found, *why says in
 // words what is missing, naming name.
 pe_export_lookup find_pe_export(byte_view file, const pe_image& image, const char* name, std::string* why);
+
+// Needs a parsed image. The RVA exported under name, when the export
+// tables that lead to it lie inside the file; false otherwise.
+bool find_pe_export_address(byte_view file, const pe_image& image, const char* name, uint32_t* rva);
 
 // Needs a parsed image. True when one of the exported names is a C++
 // function named name, mangled ("_Z8run_codev", "_ZN3app8run_codeEv"),

@@ -51,6 +51,17 @@ constexpr uint32_t directory_entry_size = 8;
 constexpr uint32_t directory_entry_address = 0;
 constexpr uint32_t directory_entry_size_field = 4;
 
+// The export directory: a table of exported addresses, and the exported
+// names with, for each, its index into that table.
+enum export_directory_field {
+    export_function_count = 20,
+    export_name_count = 24,
+    export_functions = 28,  // RVA of the address table, 4 bytes an entry
+    export_names = 32,      // RVA of the name pointers, 4 bytes each
+    export_name_ordinals = 36,  // RVA of the names' indexes, 2 bytes each
+};
+constexpr uint32_t export_directory_size = 40;
+
 // A section header of the section table.
 enum section_header_field {
     section_name_field = 0,

@@ -1,8 +1,12 @@
 // The test application: a DLL exporting run_code, packed as the first entry
-// of the test launchers. What it does is chosen by TESTAPP_ variables:
+// of the test launchers; built with TESTAPP_PROGRAM, the same as an
+// ordinary program (a GUI one, and a console one), packed as it is, whose
+// own path stands for the module's. What it does is chosen by TESTAPP_
+// variables:
 //   TESTAPP_REPORT  file to write what it sees to (UTF-8, one key=value a line,
 //                   values hex-encoded UTF-8 so any text survives)
 //   TESTAPP_STDOUT  text to print on standard output
+//   TESTAPP_ECHO    copy standard input to standard output, to its end
 //   TESTAPP_SLEEP_MS  pause before returning
 //   TESTAPP_HOLD    command line of a process to start and leave running;
 //                   %MODULE% in it stands for the module path
@@ -155,6 +159,13 @@ void write_entry_time(const std::wstring& path) {
     CloseHandle(file);
 }
 
+void echo_input() {
+    char buffer[4096];
+    DWORD n = 0, written = 0;
+    HANDLE in = GetStdHandle(STD_INPUT_HANDLE), out = GetStdHandle(STD_OUTPUT_HANDLE);
+    while (ReadFile(in, buffer, sizeof buffer, &n, nullptr) && n > 0) WriteFile(out, buffer, n, &written, nullptr);
+}
+
 std::wstring own_executable() {
     wchar_t self[4096];
     GetModuleFileNameW(nullptr, self, 4096);
@@ -177,6 +188,7 @@ extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv, const wc
         fputws(text.c_str(), stdout);
         fflush(stdout);
     }
+    if (!variable(L"TESTAPP_ECHO").empty()) echo_input();
     std::wstring deep = variable(L"TESTAPP_DEEP_TREE");
     if (!deep.empty()) {
         std::wstring module(module_path);
@@ -216,3 +228,7 @@ extern "C" __declspec(dllexport) int run_code(int argc, wchar_t** argv, const wc
     if (code[0] == L'-') return static_cast<int>(wcstol(code.c_str(), nullptr, 10));
     return static_cast<int>(wcstoul(code.c_str(), nullptr, 0));
 }
+
+#ifdef TESTAPP_PROGRAM
+int wmain(int argc, wchar_t** argv) { return run_code(argc, argv, own_executable().c_str()); }
+#endif

@@ -177,7 +177,10 @@ bool feed_content(frame_writer* writer, const pack_entry& entry, std::vector<uns
 bool feed_archive(frame_writer* writer, const std::vector<pack_entry>& entries) {
     std::vector<unsigned char> piece(read_piece_size);
     for (const pack_entry& entry : entries) {
-        if (!feed_entry_header(writer, entry) || !feed_content(writer, entry, &piece)) return false;
+        if (!feed_entry_header(writer, entry)) return false;
+        const bool fed = entry.in_memory ? feed(writer, entry.content.data(), entry.content.size())
+                                         : feed_content(writer, entry, &piece);
+        if (!fed) return false;
     }
     return feed(writer, archive_end_marker, sizeof archive_end_marker);
 }

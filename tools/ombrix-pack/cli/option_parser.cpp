@@ -63,11 +63,11 @@ parse_outcome check_combination(const pack_options& options, bool module_seen, c
         return parse_error;
     }
     if (wraps_payload && (module_seen || !options.sources.additions.empty())) {
-        report_error("give either --payload or MODULE.dll [DIRECTORY...] and --add, not both");
+        report_error("give either --payload or PROGRAM.exe or MODULE.dll [DIRECTORY...] and --add, not both");
         return parse_error;
     }
     if (!module_seen && !wraps_payload) {
-        report_error("no MODULE.dll given (see --help)");
+        report_error("no PROGRAM.exe or MODULE.dll given (see --help)");
         return parse_error;
     }
     if (options.outputs.output.empty()) {

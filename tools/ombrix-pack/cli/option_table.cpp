@@ -7,6 +7,7 @@
 
 #include "ombrix-pack/common/utf8_text.h"
 #include "ombrix-pack/host/report.h"
+#include "ombrix-pack/image/image_texts.h"
 
 namespace {
 
@@ -88,6 +89,10 @@ bool set_product(const char* value, pack_options* o) { return set_text(value, "-
 // Checked as a version when the exe is planned, so its message can say
 // what a version looks like.
 bool set_app_version(const char* value, pack_options* o) {
+    if (*value == '\0') {
+        report_error("--app-version must be %s, not ''", image_version_form);
+        return false;
+    }
     o->exe.app_version = value;
     return true;
 }
@@ -99,7 +104,7 @@ bool set_internal_name(const char* value, pack_options* o) {
 bool set_icon(const char* value, pack_options* o) { return set_path(value, "--icon", &o->exe.icon); }
 bool set_manifest(const char* value, pack_options* o) { return set_path(value, "--manifest", &o->exe.manifest); }
 bool set_splash(const char* value, pack_options* o) { return set_path(value, "--splash", &o->exe.splash); }
-bool set_kit(const char* value, pack_options* o) { return set_path(value, "--kit", &o->exe.kit); }
+bool set_kit(const char* value, pack_options* o) { return set_path(value, "--kit", &o->sources.kit); }
 bool set_extract_to(const char* value, pack_options* o) { return set_text(value, "--extract-to", &o->exe.extract_to); }
 bool set_cache(const char*, pack_options* o) { return o->exe.cache = true; }
 bool set_allow_shared_root(const char*, pack_options* o) { return o->exe.allow_shared_root = true; }
@@ -144,31 +149,37 @@ const option_row rows[] = {
      set_depfile},
     {0, "payload", "FILE", scope_exe, action_set, nullptr,
      "wrap this existing payload instead of packing\n"
-     "MODULE.dll [DIRECTORY...]; it is checked entry by entry",
+     "PROGRAM.exe or MODULE.dll [DIRECTORY...]; it is checked\n"
+     "entry by entry",
      set_payload},
-    {0, "company", "TEXT", scope_exe, action_set, "COMPANY", "CompanyName and {COMPANY} (default: the product)",
+    {0, "company", "TEXT", scope_exe, action_set, "COMPANY",
+     "CompanyName and {COMPANY} (default: the program's, or\n"
+     "the product)",
      set_company},
     {0, "product", "TEXT", scope_exe, action_set, "PRODUCT",
      "ProductName, FileDescription and {PRODUCT}\n"
-     "(default: the internal name)",
+     "(default: the program's, or the internal name)",
      set_product},
     {0, "app-version", "A.B.C.D", scope_exe, action_set, "VERSION",
      "the application's file and product version, each\n"
-     "part 0..65535 (default 1.0.0.0); also {VERSION},\n"
-     "{FILE_VERSION} and {PRODUCT_VERSION}",
+     "part 0..65535 (default: the program's, or 1.0.0.0);\n"
+     "also {VERSION}, {FILE_VERSION} and {PRODUCT_VERSION}",
      set_app_version},
     {0, "internal-name", "TEXT", scope_exe, action_set, "INTERNAL_NAME",
-     "InternalName; OriginalFilename is TEXT.exe\n"
-     "(default: the output's file name without .exe)",
+     "InternalName; OriginalFilename is TEXT.exe (default:\n"
+     "the program's, or the output's file name without .exe)",
      set_internal_name},
-    {0, "icon", "FILE.ico", scope_exe, action_set, "ICON", "the executable's icon (default: the kit's ombrix.ico)",
+    {0, "icon", "FILE.ico", scope_exe, action_set, "ICON",
+     "the executable's icon (default: the program's, or the\n"
+     "kit's ombrix.ico)",
      set_icon},
     {0, "manifest", "FILE", scope_exe, action_set, "MANIFEST",
      "the application's own manifest, UTF-8 XML with an\n"
-     "<assembly> root, in place of the kit's launcher.manifest\n"
-     "(DPI awareness, elevation, supported OS; longPathAware\n"
-     "lifts the 260-character limit of the application's own\n"
-     "paths only where the system's long-path setting is on)",
+     "<assembly> root, in place of the program's or the kit's\n"
+     "launcher.manifest (DPI awareness, elevation, supported\n"
+     "OS; longPathAware lifts the 260-character limit of the\n"
+     "application's own paths only where the system's\n"
+     "long-path setting is on)",
      set_manifest},
     {0, "splash", "IMAGE.png", scope_exe, action_set, "SPLASH",
      "a picture shown, centred and on top, while the launcher\n"
@@ -192,12 +203,13 @@ const option_row rows[] = {
      set_cache},
     {0, "console", nullptr, scope_exe, action_set, "CONSOLE",
      "a console program: a shell waits for it and the\n"
-     "application shares its console (default: a GUI one,\n"
-     "for a windowed application)",
+     "application shares its console (default: as the\n"
+     "program is, or a GUI one, for a windowed application)",
      set_console},
-    {0, "kit", "DIR", scope_exe, action_set, nullptr,
+    {0, "kit", "DIR", scope_any, action_set, nullptr,
      "folder holding the launcher's stub images (gui.stub,\n"
-     "console.stub, splash.stub), launcher.manifest and\n"
+     "console.stub, splash.stub), the runner a program is\n"
+     "packed with (ombrix-runner.dll), launcher.manifest and\n"
      "ombrix.ico (default: ../share/ombrix-onefile/kit\n"
      "beside this program's folder, where an install and the\n"
      "build tree put it)",
@@ -237,24 +249,33 @@ std::string option_form(const option_row& row) {
 }
 
 const char* const usage_forms[] = {
+    "[options] -o APP.exe PROGRAM.exe [DIRECTORY...]",
     "[options] -o APP.exe MODULE.dll [DIRECTORY...]",
     "[options] -o APP.exe --payload FILE.payload",
-    "--payload-only [options] -o FILE.payload MODULE.dll [DIRECTORY...]",
+    "--payload-only [options] -o FILE.payload PROGRAM.exe|MODULE.dll [DIRECTORY...]",
     "--version | --help",
 };
 
 const char usage_description[] =
-    "Packs MODULE.dll (a 64-bit Windows DLL exporting run_code) and every file\n"
-    "below each DIRECTORY (merged at the archive root) into one compressed\n"
-    "payload, and writes it into the kit's launcher image: a finished GUI (or,\n"
-    "with --console, console) executable with version record, icon and\n"
-    "manifest, ready to be signed.\n";
+    "Packs PROGRAM.exe (an ordinary Windows program, as it is) or MODULE.dll (a\n"
+    "64-bit Windows DLL exporting run_code) and every file below each\n"
+    "DIRECTORY (merged at the archive root) into one compressed payload, and\n"
+    "writes it into the kit's launcher image: a finished executable with\n"
+    "version record, icon and manifest, ready to be signed.\n"
+    "A program is packed beside the directories' files, with the kit's runner\n"
+    "(ombrix-runner.dll), which starts it from the unpacked folder; the\n"
+    "executable takes the program's subsystem (a console program gives a\n"
+    "console executable), icon, version record and manifest, each unless its\n"
+    "option is given. A module gives a GUI (or, with --console, console)\n"
+    "executable with the kit's icon and manifest.\n";
 
 const char usage_notes[] =
     "Texts are UTF-8 without control characters. No compiler or linker runs:\n"
     "the executable is written from the kit's stub image.\n"
-    "Every DLL packed is checked for imports of DLLs that are neither packed\n"
-    "(beside it or at the archive root) nor part of Windows: 'warning: ...'.\n"
+    "Every DLL packed, and the program, is checked for imports of DLLs that\n"
+    "are neither packed (beside it or at the archive root) nor part of\n"
+    "Windows: 'warning: ...'. A file reached twice under one name (a module\n"
+    "in a DIRECTORY also packed) is packed once.\n"
     "Everything that can be checked is checked before compressing. On a\n"
     "terminal a progress line shows the rate and the time left; every run\n"
     "ends with one line that says what was written. On any refusal the tool\n"

@@ -34,6 +34,7 @@ std::string summary_line(const pack_summary& summary) {
             line += ratio;
         }
     }
+    if (!summary.taken.empty()) line += ", with " + printable_path(summary.taken);
     char seconds[32];
     snprintf(seconds, sizeof seconds, ", in %.1f s", summary.seconds);
     return line + seconds;

@@ -16,10 +16,14 @@ struct pack_summary {
     uint64_t payload_size;
     // Wrapped: the --payload file (empty when packed).
     std::string wrapped_payload;
+    // What the executable took from the program it packs as it is ("hello.exe's
+    // console subsystem, icon and manifest"); empty for a module.
+    std::string taken;
     double seconds;
 };
 
 // "wrote app.exe: 12.3 MiB, 969 entries of 245.1 MiB compressed to 4.9%, in 91.2 s"
+// ("..., with hello.exe's console subsystem and icon, in 1.2 s" for a program)
 // or, for a wrapped payload, "wrote app.exe: 12.3 MiB around p.payload, in 0.8 s".
 std::string summary_line(const pack_summary& summary);
 

@@ -8,6 +8,8 @@
 // long enough for any real name.
 enum { max_text_units = 1000 };
 
+const char image_version_form[] = "four numbers of 0..65535 joined by dots, like 1.2.3.4";
+
 bool parse_image_version(const std::string& text, image_version* version) {
     size_t at = 0;
     for (int part = 0; part < 4; ++part) {

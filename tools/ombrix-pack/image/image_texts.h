@@ -23,6 +23,10 @@ struct image_texts {
 // Accepts exactly four dot-separated decimal numbers of 0..65535 each.
 bool parse_image_version(const std::string& text, image_version* version);
 
+// What parse_image_version accepts, in words, for the messages that refuse
+// a version.
+extern const char image_version_form[];
+
 // "A.B.C.D", leading zeros dropped.
 std::string version_dotted(const image_version& version);
 

@@ -6,7 +6,7 @@
 #include "ombrix-pack/common/le_bytes.h"
 #include "ombrix-pack/host/host_files.h"
 #include "ombrix-pack/host/report.h"
-#include "ombrix-pack/image/pe_checksum.h"
+#include "tools/pe/pe_checksum.h"
 
 namespace {
 

@@ -59,7 +59,7 @@ std::vector<resource_entry> image_resources(const icon_resources& icons, const s
     for (size_t i = 0; i < icons.images.size(); ++i)
         entries.push_back({resource_icon, static_cast<uint16_t>(i + 1), 0, icons.images[i]});
     if (!splash.empty()) entries.push_back({resource_rcdata, OMBRIX_SPLASH_RESOURCE_ID, 0, splash});
-    entries.push_back({resource_group_icon, 1, 0, icons.group});
+    if (!icons.images.empty()) entries.push_back({resource_group_icon, 1, 0, icons.group});
     entries.push_back({resource_version, 1, 0, version});
     entries.push_back({resource_manifest, 1, 0, manifest});
     return entries;

@@ -19,7 +19,8 @@ struct resource_entry {
 
 // An image's resources, all language neutral: RT_ICON 1..n, the splash
 // picture as RT_RCDATA 1 when splash is not empty
-// (resources/splash_picture.h), RT_GROUP_ICON 1 from icons, RT_VERSION 1,
+// (resources/splash_picture.h), RT_GROUP_ICON 1 from icons (none when icons
+// holds no image: a program without an icon), RT_VERSION 1,
 // and RT_MANIFEST 1 (which makes the loader apply the manifest to the
 // process), in directory order.
 std::vector<resource_entry> image_resources(const icon_resources& icons, const std::string& splash,

@@ -9,10 +9,15 @@
 #include "ombrix-pack/inputs/entry_names.h"
 #include "ombrix-pack/inputs/entry_order.h"
 #include "ombrix-pack/inputs/folder_walk.h"
+#include "ombrix-pack/inputs/kit_folder.h"
 #include "ombrix-pack/inputs/missing_dlls.h"
 #include "ombrix-pack/inputs/pe_module_check.h"
+#include "ombrix-pack/inputs/program_check.h"
+#include "ombrix-pack/inputs/runner_entry.h"
 
-static bool collect_module(const std::string& path, pack_entry* entry) {
+// The first input, a module or a program, as an entry at the top named by
+// its file name; *is_program says which.
+static bool collect_first_input(const std::string& path, pack_entry* entry, bool* is_program) {
     const std::string shown = printable_path(path);
     const int fd = open_for_reading(path);
     file_facts facts;
@@ -27,14 +32,38 @@ static bool collect_module(const std::string& path, pack_entry* entry) {
         return false;
     }
     std::string why;
-    uint16_t machine = 0;
-    if (check_pe_module_file(path, &machine, &why) != pe_ok) {
-        report_error("module %s is not a usable DLL: %s", shown.c_str(), why.c_str());
-        return false;
+    program_facts program;
+    switch (check_program_file(path, &program, &why)) {
+        case program_ok: *is_program = true; break;
+        case program_refused:
+            report_error("program %s cannot be packed: %s", shown.c_str(), why.c_str());
+            return false;
+        case program_not_executable: {
+            uint16_t machine = 0;
+            *is_program = false;
+            why.clear();
+            const pe_check_result module = check_pe_module_file(path, &machine, &why);
+            if (module == pe_not_pe) {
+                report_error("%s is neither a Windows program (.exe) nor an application module (a DLL exporting "
+                             "run_code): %s (docs/application.md says what each needs)",
+                             shown.c_str(), why.c_str());
+                return false;
+            }
+            if (module != pe_ok) {
+                // The guide's section, unless the reason already points at it.
+                const char* guide = why.find("docs/application.md") == std::string::npos
+                                        ? " (docs/application.md, \"From main to run_code\", shows how to make one; "
+                                          "or pack the program's .exe as it is)"
+                                        : "";
+                report_error("module %s is not a usable DLL: %s%s", shown.c_str(), why.c_str(), guide);
+                return false;
+            }
+        }
     }
     if (!make_entry({path_leaf(path)}, path, entry)) return false;
     entry->size = facts.size;
     entry->identity = facts.identity;
+    entry->program = *is_program;
     return true;
 }
 
@@ -89,11 +118,20 @@ static bool collect_addition(const added_source& added, std::vector<pack_entry>*
 
 bool collect_entries(const pack_sources& sources, std::vector<pack_entry>* entries, pack_inputs* inputs) {
     entries->clear();
-    entries->emplace_back();
-    pack_entry& module = entries->front();
-    if (!collect_module(sources.module, &module)) return false;
-    inputs->files.push_back({module.path, module.identity});
+    pack_entry first;
+    bool is_program = false;
+    if (!collect_first_input(sources.module, &first, &is_program)) return false;
+    inputs->files.push_back({first.path, first.identity});
     std::vector<pack_entry> others;
+    if (is_program) {
+        std::string kit;
+        entries->emplace_back();
+        if (!locate_kit(sources.kit, &kit) || !make_runner_entry(kit, first.name, &entries->front(), inputs))
+            return false;
+        others.push_back(first);
+    } else {
+        entries->push_back(first);
+    }
     for (const std::string& folder : sources.directories) {
         if (!collect_folder(folder, {}, &others, inputs)) return false;
     }
@@ -102,6 +140,7 @@ bool collect_entries(const pack_sources& sources, std::vector<pack_entry>* entri
     }
     sort_entries(&others);
     entries->insert(entries->end(), others.begin(), others.end());
+    drop_repeated_files(entries);
     return check_name_clashes(*entries);
 }
 

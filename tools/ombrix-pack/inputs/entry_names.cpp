@@ -84,6 +84,18 @@ std::string describe_invalid_name(const std::u16string& name) {
     return "Windows cannot create a file of that name";
 }
 
+void drop_repeated_files(std::vector<pack_entry>* entries) {
+    std::unordered_map<std::u16string, size_t> files;
+    std::vector<pack_entry> kept;
+    for (pack_entry& entry : *entries) {
+        auto inserted = files.emplace(fold_case(entry.name), kept.size());
+        const pack_entry* first = inserted.second ? nullptr : &kept[inserted.first->second];
+        if (first != nullptr && first->name == entry.name && same_identity(first->identity, entry.identity)) continue;
+        kept.push_back(std::move(entry));
+    }
+    entries->swap(kept);
+}
+
 bool check_name_clashes(const std::vector<pack_entry>& entries) {
     std::unordered_map<std::u16string, size_t> files;
     for (size_t i = 0; i < entries.size(); ++i) {

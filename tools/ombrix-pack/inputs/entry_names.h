@@ -16,6 +16,12 @@ bool make_entry(const std::vector<std::string>& components, const std::string& p
 // Why entry_name_is_valid refuses name, in words.
 std::string describe_invalid_name(const std::u16string& name);
 
+// Keeps one of the entries that are the same file under the same name, as
+// a module inside a folder that is also packed is: the first; the others
+// are dropped, order kept. The same file under names that differ in case
+// stays a clash (check_name_clashes).
+void drop_repeated_files(std::vector<pack_entry>* entries);
+
 // Fails, reported with both paths, when two entries have names equal
 // without regard to case (as the launcher's Windows file system compares),
 // or when an entry's name equals without regard to case a directory

@@ -164,10 +164,47 @@ std::string local_name(const std::string& name) {
     return colon == std::string::npos ? name : name.substr(colon + 1);
 }
 
+// A byte order mark of UTF-16, either order; without one, a '<' followed by
+// a zero byte, as UTF-16 writes ASCII.
+bool starts_with_utf16_mark(const std::string& bytes) {
+    if (bytes.size() < 2) return false;
+    const unsigned char a = static_cast<unsigned char>(bytes[0]), b = static_cast<unsigned char>(bytes[1]);
+    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == '<' && b == 0) || (a == 0 && b == '<');
+}
+
+// What the kit's manifest says that an application's may leave out, and
+// what leaving it out does: the element's name, and the words.
+struct kit_manifest_part {
+    const char* mark;
+    const char* omission;
+};
+
+const kit_manifest_part kit_manifest_parts[] = {
+    {"supportedOS",
+     "declares no supported systems (<compatibility> with <supportedOS>): Windows then treats the program as one "
+     "written for Vista, and reports it an older version"},
+    {"Microsoft.Windows.Common-Controls",
+     "has no dependency on the common controls version 6: its buttons, lists and dialogs get the old look"},
+    {"requestedExecutionLevel",
+     "requests no execution level (asInvoker): Windows may take it for an installer by its name and ask to "
+     "elevate it, and redirects its writes to protected folders"},
+};
+
 }  // namespace
+
+std::vector<std::string> manifest_omissions(const std::string& bytes) {
+    std::vector<std::string> omissions;
+    for (const kit_manifest_part& part : kit_manifest_parts)
+        if (bytes.find(part.mark) == std::string::npos) omissions.push_back(part.omission);
+    return omissions;
+}
 
 bool check_manifest(const std::string& bytes, std::string* why) {
     std::u16string units;
+    if (starts_with_utf16_mark(bytes)) {
+        *why = "it is UTF-16 text (as some Windows tools write it): save it as UTF-8";
+        return false;
+    }
     if (!utf8_to_utf16(bytes, &units)) {
         *why = "it is not UTF-8 text";
         return false;

@@ -14,15 +14,26 @@ namespace {
 
 enum import_reading { not_a_dll, imports_read, imports_unreadable };
 
-// Files that are no PE DLL (data, executables) are skipped quietly.
-import_reading read_dll_imports(const std::string& path, std::vector<std::string>* names, std::string* why) {
-    file_view view;
-    if (!open_file_view(path, &view, why)) return not_a_dll;  // collecting read it; the writer reports what changed since
+// The imports of a DLL, or of the program packed as it is; other files (data,
+// other executables) are skipped quietly.
+import_reading read_imports_of(byte_view bytes, bool program, std::vector<std::string>* names, std::string* why) {
     pe_image image;
     std::string ignored;
-    import_reading result = not_a_dll;
-    if (parse_pe_image(view.bytes, &image, &ignored) == pe_parsed && (image.characteristics & pe_characteristic_dll) != 0)
-        result = read_import_names(view.bytes, image, names, why) ? imports_read : imports_unreadable;
+    if (parse_pe_image(bytes, &image, &ignored) != pe_parsed ||
+        (!program && (image.characteristics & pe_characteristic_dll) == 0))
+        return not_a_dll;
+    return read_import_names(bytes, image, names, why) ? imports_read : imports_unreadable;
+}
+
+import_reading read_entry_imports(const pack_entry& entry, std::vector<std::string>* names, std::string* why) {
+    if (entry.in_memory) {
+        const byte_view bytes = {reinterpret_cast<const unsigned char*>(entry.content.data()), entry.content.size()};
+        return read_imports_of(bytes, entry.program, names, why);
+    }
+    file_view view;
+    // Collecting read it; the writer reports what changed since.
+    if (!open_file_view(entry.path, &view, why)) return not_a_dll;
+    const import_reading result = read_imports_of(view.bytes, entry.program, names, why);
     close_file_view(&view);
     return result;
 }
@@ -59,7 +70,7 @@ bool check_imported_dlls(const std::vector<pack_entry>& entries, bool strict) {
     for (const pack_entry& entry : entries) {
         std::vector<std::string> imports;
         std::string why;
-        const import_reading reading = read_dll_imports(entry.path, &imports, &why);
+        const import_reading reading = read_entry_imports(entry, &imports, &why);
         const std::string importer = printable_path(utf16_to_utf8(entry.name));
         if (reading == imports_unreadable) {
             report(strict, "cannot read the imports of " + importer + ": " + why);

@@ -7,7 +7,7 @@
 #include "ombrix-pack/inputs/pack_entry.h"
 
 // Needs entries as collected. Reads the import table of every entry that is
-// a PE DLL and reports each imported DLL that is neither packed where the
+// a PE DLL, and of the program packed as it is, and reports each imported DLL that is neither packed where the
 // loader looks (beside the importer, or at the archive root, which is the
 // extraction folder; names compared as Windows does, without regard to
 // case) nor part of Windows (system_dlls.h):

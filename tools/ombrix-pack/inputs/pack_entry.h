@@ -14,4 +14,11 @@ struct pack_entry {
     std::string path;  // what to open for the content, as shown in messages
     uint64_t size;
     file_identity identity;  // of the file read, links resolved
+    // The bytes to pack when they are not path's as it is (the runner a
+    // program is packed with, its program's name written in).
+    bool in_memory = false;
+    std::string content;
+    // The program packed as it is (ombrix-pack PROGRAM.exe), whose imports
+    // are checked as a DLL's are.
+    bool program = false;
 };

@@ -6,184 +6,23 @@
 #include <vector>
 
 #include "ombrix-pack/archive/payload_check.h"
-#include "ombrix-pack/archive/payload_writer.h"
+#include "ombrix-pack/archive/payload_summary.h"
 #include "ombrix-pack/common/text_units.h"
 #include "ombrix-pack/common/utf8_text.h"
-#include "ombrix-pack/host/file_io.h"
 #include "ombrix-pack/host/host_files.h"
-#include "ombrix-pack/host/host_paths.h"
 #include "ombrix-pack/host/host_system.h"
-#include "ombrix-pack/host/install_layout.h"
-#include "ombrix-pack/host/output_file.h"
 #include "ombrix-pack/host/progress.h"
 #include "ombrix-pack/host/report.h"
 #include "ombrix-pack/host/summary.h"
-#include "ombrix-pack/image/ico_file.h"
-#include "ombrix-pack/image/image_texts.h"
 #include "ombrix-pack/image/image_writer.h"
-#include "ombrix-pack/image/splash_picture.h"
-#include "ombrix-pack/image/version_resource.h"
-#include "ombrix-pack/inputs/collect_entries.h"
-#include "ombrix-pack/inputs/extract_template.h"
-#include "ombrix-pack/inputs/manifest_check.h"
 #include "ombrix-pack/inputs/pack_inputs.h"
 #include "ombrix-pack/inputs/pe_module_check.h"
-#include "ombrix-pack/outputs/run_outputs.h"
+#include "ombrix-pack/outputs/exe_plan.h"
 #include "paths/kept_folder_name.h"
-#include "resources/image_constants.h"
 
 namespace {
 
 const size_t copy_piece = 1 << 20;
-
-// Everything about the image that does not depend on the payload.
-struct exe_plan {
-    stub_image stub;
-    image_texts texts;
-    image_extraction extraction;
-    std::vector<resource_entry> resources;
-    uint64_t payload_room;  // the largest payload the image can hold
-};
-
-bool ends_in_exe(const std::string& name) {
-    if (name.size() <= 4 || name[name.size() - 4] != '.') return false;
-    const char* ending = "exe";
-    for (int i = 0; i < 3; ++i)
-        if ((name[name.size() - 3 + i] | 0x20) != ending[i]) return false;
-    return true;
-}
-
-std::string default_internal_name(const std::string& output) {
-    std::string name = path_leaf(output);
-    if (ends_in_exe(name)) name.resize(name.size() - 4);
-    return name;
-}
-
-bool check_text_option(const char* option, const std::string& text) {
-    std::string why;
-    if (check_image_text(text, &why)) return true;
-    report_error("%s cannot be used: %s", option, why.c_str());
-    return false;
-}
-
-// The version record's texts, defaults filled in from the output's name.
-bool plan_texts(const exe_settings& settings, const std::string& output, image_texts* texts) {
-    if (!parse_image_version(settings.app_version, &texts->version)) {
-        report_error("--app-version must be four numbers of 0..65535 joined by dots, like 1.2.3.4, not '%s'",
-                     printable_path(settings.app_version).c_str());
-        return false;
-    }
-    texts->internal_name = settings.internal_name.empty() ? default_internal_name(output) : settings.internal_name;
-    texts->product = settings.product.empty() ? texts->internal_name : settings.product;
-    texts->company = settings.company.empty() ? texts->product : settings.company;
-    return check_text_option("--internal-name", texts->internal_name) &&
-           check_text_option("--product", texts->product) && check_text_option("--company", texts->company);
-}
-
-// The extraction folder's template, checked with the texts it may use.
-bool plan_extraction(const exe_settings& settings, const image_texts& texts, image_extraction* extraction) {
-    extraction->cached = settings.cache;
-    extraction->shows_progress = !settings.splash.empty();
-    const bool given = !settings.extract_to.empty();
-    extraction->folder_template =
-        given ? settings.extract_to : settings.cache ? default_cache_template : default_extract_template;
-    std::string why;
-    std::u16string units;
-    if (utf8_to_utf16(extraction->folder_template, &units) && units.size() >= OMBRIX_TEMPLATE_ROOM)
-        why = "it is longer than the launcher's " + std::to_string(OMBRIX_TEMPLATE_ROOM - 1) + " UTF-16 units";
-    else if (check_extract_template(extraction->folder_template, settings.cache, settings.allow_shared_root,
-                                    {texts.company, texts.product, version_dotted(texts.version)}, &why))
-        return true;
-    const std::string shown = printable_path(extraction->folder_template);
-    if (given)
-        report_error("--extract-to '%s' cannot be used: %s", shown.c_str(), why.c_str());
-    else
-        report_error("--cache's folder '%s' cannot be used: %s (or give another with --extract-to)", shown.c_str(),
-                     why.c_str());
-    return false;
-}
-
-bool read_kit_file(const std::string& kit, const std::string& name, std::string* bytes, pack_inputs* inputs) {
-    const std::string path = kit + "/" + name;
-    std::string why;
-    if (!record_input_file(path, "the kit file", inputs)) return false;
-    if (read_whole_file(path, bytes, &why)) return true;
-    report_error("cannot read the kit file %s: %s", printable_path(path).c_str(), why.c_str());
-    return false;
-}
-
-// The application's manifest in place of the kit's, checked as Windows
-// will read it.
-bool read_own_manifest(const std::string& path, std::string* manifest, pack_inputs* inputs) {
-    std::string why;
-    if (!record_input_file(path, "the manifest", inputs)) return false;
-    if (!read_whole_file(path, manifest, &why)) {
-        report_error("cannot read the manifest %s: %s", printable_path(path).c_str(), why.c_str());
-        return false;
-    }
-    if (check_manifest(*manifest, &why)) return true;
-    report_error("--manifest %s cannot be used: %s", printable_path(path).c_str(), why.c_str());
-    return false;
-}
-
-bool read_icon(const std::string& path, icon_resources* icons) {
-    std::string bytes, why;
-    if (!read_whole_file(path, &bytes, &why)) {
-        report_error("cannot read the icon %s: %s", printable_path(path).c_str(), why.c_str());
-        return false;
-    }
-    if (read_ico(bytes, icons, &why)) return true;
-    report_error("the icon %s cannot be used: %s", printable_path(path).c_str(), why.c_str());
-    return false;
-}
-
-// The splash picture, decoded into the resource the launcher shows as it
-// is; an empty one without --splash.
-bool read_splash(const std::string& path, std::string* picture, pack_inputs* inputs) {
-    if (path.empty()) return true;
-    std::string bytes, why;
-    if (!record_input_file(path, "the splash picture", inputs)) return false;
-    if (read_whole_file(path, &bytes, &why) && read_splash_png(bytes, picture, &why)) return true;
-    report_error("the splash picture %s cannot be used: %s", printable_path(path).c_str(), why.c_str());
-    return false;
-}
-
-// The splash launcher is the only one that shows a picture.
-launcher_kind stub_kind(const exe_settings& settings) {
-    return settings.splash.empty() ? settings.kind : launcher_splash;
-}
-
-// The stub, the manifest (the kit's or the application's), the icon and
-// the splash picture, each recorded as an input; the resources are made
-// now, so a kit, icon, manifest or picture that cannot serve is found
-// before anything is compressed.
-bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs) {
-    const std::string kit = settings.kit.empty() ? installed_kit_dir() : settings.kit;
-    if (kit.empty()) {
-        report_error("no kit folder: pass --kit DIR (ombrix-pack finds its own kit in ../share/ombrix-onefile/kit "
-                     "beside its folder, where an install and the build tree put it)");
-        return false;
-    }
-    inputs->kit = kit;
-    const std::string stub_name = stub_file_name(stub_kind(settings));
-    const std::string stub_path = kit + "/" + stub_name;
-    std::string manifest, splash, why;
-    if (!record_input_file(stub_path, "the kit file", inputs)) return false;
-    if (!read_stub_image(stub_path, &plan->stub, &why)) {
-        report_error("the kit's %s cannot be used: %s", stub_name.c_str(), why.c_str());
-        return false;
-    }
-    if (settings.manifest.empty() ? !read_kit_file(kit, kit_manifest_file, &manifest, inputs)
-                                  : !read_own_manifest(settings.manifest, &manifest, inputs))
-        return false;
-    const std::string icon_path = settings.icon.empty() ? kit + "/" + kit_default_icon_file : settings.icon;
-    if (!record_input_file(icon_path, settings.icon.empty() ? "the kit file" : "the icon", inputs)) return false;
-    icon_resources icons;
-    if (!read_icon(icon_path, &icons) || !read_splash(settings.splash, &splash, inputs)) return false;
-    plan->resources = image_resources(icons, splash, version_resource(plan->texts), manifest);
-    plan->payload_room = image_payload_room(plan->stub, resource_section(plan->resources, 0).size());
-    return true;
-}
 
 // "2147287040 bytes (2.0 GiB)"
 std::string bytes_text(uint64_t bytes) { return std::to_string(bytes) + " bytes (" + size_text(bytes) + ")"; }
@@ -202,13 +41,6 @@ bool check_payload_size(const std::string& path, uint64_t room) {
                        ", more than",
                    room);
     return false;
-}
-
-// Every cheap check, before any compression: texts, version, extraction
-// folder, kit, icon.
-bool plan_exe(const exe_settings& settings, const std::string& output, exe_plan* plan, pack_inputs* inputs) {
-    return plan_texts(settings, output, &plan->texts) &&
-           plan_extraction(settings, plan->texts, &plan->extraction) && plan_kit(settings, plan, inputs);
 }
 
 bool check_module_machine(const std::string& module) {
@@ -340,13 +172,13 @@ bool build_exe(const exe_settings& exe, const pack_sources& sources, const paylo
     exe_plan plan;
     pack_inputs inputs;
     std::vector<pack_entry> entries;
-    if (!plan_exe(exe, output_paths.output, &plan, &inputs) ||
+    if (!plan_exe(exe, sources, output_paths.output, &plan, &inputs) ||
         !gather_payload(exe, sources, trust, plan.payload_room, &entries, &plan.extraction.summary, &inputs) ||
         !check_cache_entries(plan.extraction, entries, exe.payload))
         return false;
     run_outputs outputs;
     if (!open_run_outputs(output_paths, inputs, &outputs)) return false;
-    pack_summary summary = {output_paths.output, 0, entries.size(), 0, 0, exe.payload, 0};
+    pack_summary summary = {output_paths.output, 0, entries.size(), 0, 0, exe.payload, plan.taken, 0};
     for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
     if (!write_exe(exe, compression, &plan, entries, outputs.output.fd, &summary) ||
         !commit_run_outputs(output_paths, inputs, &outputs)) {

@@ -14,7 +14,7 @@ bool build_payload(const pack_sources& sources, const payload_settings& compress
     if (!gather_entries(sources, &entries, &inputs)) return false;
     run_outputs outputs;
     if (!open_run_outputs(paths, inputs, &outputs)) return false;
-    pack_summary summary = {paths.output, 0, entries.size(), 0, 0, "", 0};
+    pack_summary summary = {paths.output, 0, entries.size(), 0, 0, "", "", 0};
     for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
     progress_start(summary.input_bytes);
     if (write_payload(outputs.output.fd, entries, compression, 0) != payload_written) {

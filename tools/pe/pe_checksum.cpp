@@ -1,4 +1,4 @@
-#include "ombrix-pack/image/pe_checksum.h"
+#include "tools/pe/pe_checksum.h"
 
 void checksum_add(pe_checksum* checksum, const unsigned char* bytes, size_t n) {
     for (size_t i = 0; i < n; ++i, ++checksum->length) {

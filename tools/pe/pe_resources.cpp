@@ -1,6 +1,6 @@
-#include "tools/pe-inspect/pe_resources.h"
+#include "tools/pe/pe_resources.h"
 
-#include "tools/pe-inspect/text_out.h"
+#include "tools/pe/utf16_units.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool read_key(walk& w, uint32_t raw, resource_key* key) {
     byte_view units;
     if (!read_u16(w.tree, at, &length) || !sub_view(w.tree, (uint64_t)at + 2, (uint64_t)length * 2, &units))
         return fail(w, "resource name outside the resource section");
-    key->text = utf16_to_utf8(units);
+    key->text = utf16le_to_utf8(units);
     return true;
 }
 
@@ -82,21 +82,4 @@ bool read_resource_leaves(byte_view file, const pe_image& image, std::vector<res
     if (!view_from_rva(file, image, directory.address, &w.tree)) return fail(w, "resource directory outside the section data");
     resource_leaf path{};
     return read_level(w, 0, 0, &path);
-}
-
-std::string resource_key_text(const resource_key& key) {
-    return key.is_number ? std::to_string(key.number) : "\"" + escape_text(key.text) + "\"";
-}
-
-std::string resource_type_text(const resource_key& type) {
-    if (type.is_number) {
-        switch (type.number) {
-        case resource_icon: return "icon";
-        case resource_rcdata: return "rcdata";
-        case resource_group_icon: return "group-icon";
-        case resource_version: return "version";
-        case resource_manifest: return "manifest";
-        }
-    }
-    return resource_key_text(type);
 }

@@ -1,5 +1,7 @@
 // The resource tree of an image flattened to its leaves: one entry per
-// (type, name, language) with the data bytes it points to.
+// (type, name, language) with the data bytes it points to. The packer
+// takes a program's icons, version record and manifest through it, the
+// inspector reports every leaf.
 #pragma once
 #include <stdint.h>
 
@@ -9,7 +11,6 @@
 #include "tools/pe/byte_view.h"
 #include "tools/pe/pe_image.h"
 #include "tools/pe/resource_types.h"
-
 
 // A resource type or name: a number, or a UTF-16 string kept as UTF-8.
 struct resource_key {
@@ -33,8 +34,3 @@ struct resource_leaf {
 // three levels deep, or it has more leaves than any real image would.
 bool read_resource_leaves(byte_view file, const pe_image& image, std::vector<resource_leaf>* leaves,
                           std::string* error);
-
-// "icon", "group-icon", "version", "manifest" for the types the report
-// knows, the number otherwise, or the string name.
-std::string resource_type_text(const resource_key& type);
-std::string resource_key_text(const resource_key& key);

@@ -1,6 +1,6 @@
-#include "tools/pe-inspect/version_record.h"
+#include "tools/pe/version_record.h"
 
-#include "tools/pe-inspect/text_out.h"
+#include "tools/pe/utf16_units.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ bool read_block(byte_view data, uint64_t offset, uint64_t limit, bool text_value
         if (unit == 0) break;
         at += 2;
     }
-    block->key = utf16_to_utf8(byte_view{data.data + key_start, (size_t)(at - key_start)});
+    block->key = utf16le_to_utf8(byte_view{data.data + key_start, (size_t)(at - key_start)});
     block->value_length = value_length;
     block->value_start = align4(at + 2);
     // Text values count UTF-16 units, binary ones bytes.
@@ -53,7 +53,7 @@ std::string text_value(byte_view data, const version_block& b) {
     if (stop > b.end) stop = b.end;
     uint64_t at = b.value_start;
     while (at + 2 <= stop && (data.data[at] != 0 || data.data[at + 1] != 0)) at += 2;
-    return utf16_to_utf8(byte_view{data.data + b.value_start, (size_t)(at - b.value_start)});
+    return utf16le_to_utf8(byte_view{data.data + b.value_start, (size_t)(at - b.value_start)});
 }
 
 bool fail(std::string* error, const char* text) {

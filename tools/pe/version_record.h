@@ -1,5 +1,6 @@
 // The version resource (VS_VERSIONINFO): fixed fields, the strings of each
-// string table in stored order, and the translation pairs.
+// string table in stored order, and the translation pairs. The packer
+// reads a program's record through it, the inspector reports it.
 #pragma once
 #include <stdint.h>
 
