@@ -46,7 +46,7 @@ set(OMBRIX_WINDOWS_SOURCES
     launcher/cached_run.cpp
 )
 
-set(launcher_compile_options -O2 -fno-exceptions -fno-rtti -Wall -Wextra)
+set(launcher_compile_options -O2 -fno-exceptions -fno-rtti)
 set(launcher_definitions UNICODE _UNICODE _WIN32_WINNT=0x0A00 WINVER=0x0A00 __USE_MINGW_ANSI_STDIO=0)
 
 # The pure logic, compiled once: its own archive for the unit tests, and the
@@ -106,6 +106,7 @@ set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+ombrix_third_party(gtest gtest_main)
 
 # The packer for Windows, and the zip of it with the kit.
 include(${CMAKE_CURRENT_LIST_DIR}/windows_packer.cmake)

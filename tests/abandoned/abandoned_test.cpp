@@ -234,7 +234,9 @@ TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {
         if (c.as_file) ASSERT_TRUE(write_file(path, "a file")) << c.what;
         else ASSERT_TRUE(CreateDirectoryW(path.c_str(), nullptr) && write_file(path + L"\\keep.txt", "keep"))
             << c.what;
-        if (c.mark != nullptr) ASSERT_TRUE(write_file(path + L".mark", c.mark)) << c.what;
+        if (c.mark != nullptr) {
+            ASSERT_TRUE(write_file(path + L".mark", c.mark)) << c.what;
+        }
     }
 
     process_result r = run_process(app_options(folder, folder.report_path, 2, sweep_pause_ms));
@@ -248,7 +250,9 @@ TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {
         }
         EXPECT_TRUE(c.as_file ? read_file(path) == "a file" : read_file(path + L"\\keep.txt") == "keep") << c.what;
         // A mark beside something that is no folder goes; every other stays.
-        if (c.mark != nullptr && !c.as_file) EXPECT_EQ(c.mark, read_file(path + L".mark")) << c.what;
+        if (c.mark != nullptr && !c.as_file) {
+            EXPECT_EQ(c.mark, read_file(path + L".mark")) << c.what;
+        }
     }
 }
 
@@ -330,8 +334,12 @@ TEST(abandoned, stale_variables_naming_a_live_parent_without_its_folder_give_the
         if (live_report.empty() || !known) break;
         run_folder folder;
         std::wstring stale = folder.temp + L"\\" + stale_name;
-        if (c.folder) ASSERT_TRUE(CreateDirectoryW(stale.c_str(), nullptr) && write_file(stale + L"\\keep.txt", "k"));
-        if (c.earlier_mark) ASSERT_TRUE(write_file(stale + L".mark", std::string(earlier_mark, earlier_size)));
+        if (c.folder) {
+            ASSERT_TRUE(CreateDirectoryW(stale.c_str(), nullptr) && write_file(stale + L"\\keep.txt", "k"));
+        }
+        if (c.earlier_mark) {
+            ASSERT_TRUE(write_file(stale + L".mark", std::string(earlier_mark, earlier_size)));
+        }
         process_options o = app_options(folder, folder.report_path, 8, 0);
         o.environment[L"OMBRIX_ONEFILE_PARENT"] = c.before_id + parent;
         o.environment[L"OMBRIX_ONEFILE_TIME_US"] = stale_time;
@@ -342,8 +350,9 @@ TEST(abandoned, stale_variables_naming_a_live_parent_without_its_folder_give_the
         EXPECT_NE(parent, report_value(report, "OMBRIX_ONEFILE_PARENT")) << c.what << ": it joined the live parent";
         EXPECT_NE(stale_name, folder_name(parent_folder(report_value(report, "module")))) << c.what;
         EXPECT_NE(std::string::npos, report.find("file=")) << c.what << ": a parent unpacks everything";
-        if (c.folder && !c.earlier_mark)
+        if (c.folder && !c.earlier_mark) {
             EXPECT_EQ("k", read_file(stale + L"\\keep.txt")) << c.what << ": a folder without a mark was touched";
+        }
     }
     write_file(go, "go");
     launch.join();

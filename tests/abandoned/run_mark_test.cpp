@@ -44,7 +44,9 @@ TEST(run_mark, openings_keep_each_other_out_as_the_sweep_needs) {
     for (const row& c : rows) {
         mark_place place;
         // The parent's opening creates the mark; every other finds it.
-        if (c.held.empty() || c.held[0] != open_as_parent) ASSERT_TRUE(write_file(place.path, "mark")) << c.what;
+        if (c.held.empty() || c.held[0] != open_as_parent) {
+            ASSERT_TRUE(write_file(place.path, "mark")) << c.what;
+        }
         std::vector<void*> handles;
         for (run_mark_opening opening : c.held) {
             handles.push_back(open_run_mark(place.path.c_str(), opening));
@@ -53,7 +55,9 @@ TEST(run_mark, openings_keep_each_other_out_as_the_sweep_needs) {
         void* attempt = open_run_mark(place.path.c_str(), c.attempt);
         DWORD error = GetLastError();
         EXPECT_EQ(c.opens, attempt != nullptr) << c.what;
-        if (!c.opens) EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), error) << c.what;
+        if (!c.opens) {
+            EXPECT_EQ(static_cast<DWORD>(ERROR_SHARING_VIOLATION), error) << c.what;
+        }
         if (attempt != nullptr) CloseHandle(attempt);
         for (void* handle : handles) CloseHandle(handle);
     }

@@ -116,7 +116,10 @@ TEST(kept_folder, a_refused_rename_is_tried_again_and_then_run_from_where_it_was
         kept_place place(static_cast<int>(&c - rows));
         EXPECT_EXIT(
             {
-                std::wstring folder = take_with(place, {c.error, c.times});
+                refusals refused = {};
+                refused.error = c.error;
+                refused.times = c.times;
+                std::wstring folder = take_with(place, refused);
                 check(refusing.asked == c.renames_asked, "renames asked");
                 check(kept_folder_is_complete(folder.c_str(), payload_entry_count, payload_content_bytes),
                       "the folder run from is not complete");

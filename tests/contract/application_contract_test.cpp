@@ -135,7 +135,9 @@ std::string report_of_start(const mode_run& run, const wchar_t* launcher) {
 
 // What the default mode's parent leaves in TMP after a run: nothing.
 void expect_nothing_left(const mode_run& run, const std::string& what) {
-    if (!is_cached(run.mode)) EXPECT_TRUE(list_folder(run.temp).empty()) << what << ": leftovers in TMP";
+    if (!is_cached(run.mode)) {
+        EXPECT_TRUE(list_folder(run.temp).empty()) << what << ": leftovers in TMP";
+    }
 }
 
 }  // namespace
@@ -275,7 +277,8 @@ TEST(application_contract, handoff_variables_are_the_launchers_own) {
         {"OMBRIX_ONEFILE_START", absent, absent},  // the default template has no {TIME}
     };
     const std::wstring inherited_random = L"inheritedXX", inherited_time_us = L"123456";
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION ended = {};
     std::wstring holder = quote_command_line({test_program_directory() + L"\\file_holder.exe"});
     ASSERT_TRUE(CreateProcessW(nullptr, &holder[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &ended));
@@ -320,7 +323,9 @@ TEST(application_contract, handoff_variables_are_the_launchers_own) {
                         break;
                     case fresh_time_us:
                         EXPECT_EQ(6u, value.size()) << where;
-                        if (!inherited.empty()) EXPECT_NE(inherited_time_us, value) << where;
+                        if (!inherited.empty()) {
+                            EXPECT_NE(inherited_time_us, value) << where;
+                        }
                         break;
                 }
             }

@@ -88,8 +88,9 @@ TEST(reports_documented, the_messages_table_holds_every_report_and_nothing_else)
             if (!documents(doc, row)) continue;
             known = documented[which] = true;
             // How the process ends after a report that aborts is said on its row.
-            if (row.ending == ends_with_fail_fast)
+            if (row.ending == ends_with_fail_fast) {
                 EXPECT_NE(std::string::npos, doc.what.find("0xC0000409")) << doc.line;
+            }
         }
         EXPECT_TRUE(known) << "documented, but no report of the launcher's: " << doc.stream << " " << doc.line;
     }

@@ -140,6 +140,11 @@ TEST(image_report, manifest_is_the_resource_file_verbatim) {
 
 TEST(image_report, manifest_declares_what_the_launcher_needs) {
     std::string manifest = report_manifest(tiny_report());
+    // One entry over two lines, named so that it is not read as two
+    // entries missing a comma.
+    const char* const common_controls =
+        "<assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
+        "processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>";
     const char* const needed[] = {
         "manifestVersion=\"1.0\"",
         "<assemblyIdentity type=\"win32\" name=\"Ombrix.OneFile.Launcher\" version=\"1.0.0.0\"/>",
@@ -149,8 +154,7 @@ TEST(image_report, manifest_declares_what_the_launcher_needs) {
         "<supportedOS Id=\"{1f676c76-80e1-4239-95bb-83d0f6d0da78}\"/>",
         "<supportedOS Id=\"{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}\"/>",
         "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true</longPathAware>",
-        "<assemblyIdentity type=\"win32\" name=\"Microsoft.Windows.Common-Controls\" version=\"6.0.0.0\" "
-        "processorArchitecture=\"*\" publicKeyToken=\"6595b64144ccf1df\" language=\"*\"/>",
+        common_controls,
         "<requestedExecutionLevel level=\"asInvoker\" uiAccess=\"false\"/>",
     };
     for (const char* text : needed) EXPECT_NE(manifest.find(text), std::string::npos) << text;

@@ -13,7 +13,7 @@ TEST(depfile, escapes_what_make_and_ninja_read_specially) {
 
 TEST(depfile, lists_every_input_once) {
     pack_inputs inputs;
-    inputs.files = {{"app.dll", 1, 1}, {"data/a b.txt", 1, 2}, {"app.dll", 1, 1}};
+    inputs.files = {{"app.dll", {1, 1}}, {"data/a b.txt", {1, 2}}, {"app.dll", {1, 1}}};
     inputs.folders = {"data", "data/sub"};
     std::string rule, why;
     ASSERT_TRUE(depfile_rule("out/App.exe", inputs, &rule, &why)) << why;
@@ -22,7 +22,7 @@ TEST(depfile, lists_every_input_once) {
 
 TEST(depfile, refuses_a_line_break) {
     pack_inputs inputs;
-    inputs.files = {{"bad\nname", 1, 1}};
+    inputs.files = {{"bad\nname", {1, 1}}};
     std::string rule, why;
     EXPECT_FALSE(depfile_rule("out.exe", inputs, &rule, &why));
     EXPECT_NE(why.find("line break"), std::string::npos) << why;

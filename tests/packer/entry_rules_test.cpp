@@ -36,7 +36,9 @@ TEST(utf8_to_utf16, decodes_well_formed_and_refuses_the_rest) {
     for (const utf8_case& c : cases) {
         std::u16string out;
         EXPECT_EQ(utf8_to_utf16(c.text, &out), c.valid) << printable_path(c.text);
-        if (c.valid) EXPECT_EQ(out, c.expected) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(out, c.expected) << c.text;
+        }
     }
 }
 
@@ -134,7 +136,9 @@ TEST(check_name_clashes, refuses_names_equal_without_regard_to_case) {
         const bool fine = check_name_clashes(entries);
         const std::string message = testing::internal::GetCapturedStderr();
         EXPECT_EQ(fine, c.reason == nullptr) << c.names.back();
-        if (c.reason != nullptr) EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        if (c.reason != nullptr) {
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        }
     }
 }
 

@@ -147,7 +147,9 @@ TEST(pe_imports, refuses_damaged_tables) {
         const reading got = read_imports(bytes);
         EXPECT_EQ(got.ok, c.ok) << c.what << ": " << got.why;
         EXPECT_NE(got.why.find(c.why), std::string::npos) << c.what << ": " << got.why;
-        if (got.ok) EXPECT_TRUE(got.names.empty()) << c.what;
+        if (got.ok) {
+            EXPECT_TRUE(got.names.empty()) << c.what;
+        }
     }
 }
 

@@ -20,7 +20,9 @@ pe_check_result check(const std::vector<unsigned char>& bytes) {
     uint16_t machine = 0;
     exact_bytes image(bytes);
     pe_check_result result = check_pe_module(image.view(), &machine, &why);
-    if (result != pe_ok) EXPECT_FALSE(why.empty());
+    if (result != pe_ok) {
+        EXPECT_FALSE(why.empty());
+    }
     return result;
 }
 
@@ -190,7 +192,9 @@ TEST(pe_module_check, checks_files_from_the_cross_compiler) {
         std::string why;
         uint16_t machine = 0;
         EXPECT_EQ(check_pe_module_file(c.path, &machine, &why), c.expected) << c.path << ": " << why;
-        if (c.expected == pe_ok) EXPECT_EQ(machine, 0x8664);
+        if (c.expected == pe_ok) {
+            EXPECT_EQ(machine, 0x8664);
+        }
     }
 }
 

@@ -186,9 +186,10 @@ TEST(faults, unusual_temp_folders_and_executable_folders_work) {
         o.environment[L"TESTAPP_EXIT"] = L"6";
         process_result r = run_process(o);
         EXPECT_EQ(c.exit_code, r.exit_code) << c.what << "\n" << describe(r);
-        if (c.exit_code == fail_fast_code)
+        if (c.exit_code == fail_fast_code) {
             EXPECT_EQ(report_line(report_expansion_failed, "{TEMP}\\onefile_{PID}_{TIME_US}_{RANDOM}"), r.err)
                 << c.what;
+        }
         std::vector<std::wstring> left = list_folder(L"\\\\?\\" + c.temp);
         EXPECT_EQ(c.left, left.size()) << c.what << ": left " << (left.empty() ? "" : to_utf8(left[0]));
         if (c.exit_code != 6) continue;

@@ -157,7 +157,9 @@ TEST(archive_format, bad_names_are_refused_without_overrun) {
         std::vector<unit16> name(entry_name_capacity + 1, 0x7777);
         EXPECT_EQ(r.result, archive_read_name(&reader.reader, name.data())) << r.name.size() << " units";
         EXPECT_EQ(0x7777, name[entry_name_capacity]);
-        if (r.result == archive_name_entry) EXPECT_EQ(text16(r.name.begin(), r.name.end()), text16(name.data()));
+        if (r.result == archive_name_entry) {
+            EXPECT_EQ(text16(r.name.begin(), r.name.end()), text16(name.data()));
+        }
     }
 }
 
@@ -216,9 +218,15 @@ TEST(archive_format, walk_ends_where_the_data_fails_or_a_callback_stops_it) {
         EXPECT_EQ(r.result, outcome.result) << r.what;
         EXPECT_EQ(r.entry, outcome.entry) << r.what;
         // A stop is immediate: nothing of the entry after the stopping callback.
-        if (r.stop_in == in_name) EXPECT_EQ(1u, log.sizes.size()) << r.what;
-        if (r.stop_in == in_size) EXPECT_EQ(100u, log.contents.size()) << r.what;
-        if (r.stop_in == in_contents) EXPECT_EQ(1, log.ends) << r.what;
+        if (r.stop_in == in_name) {
+            EXPECT_EQ(1u, log.sizes.size()) << r.what;
+        }
+        if (r.stop_in == in_size) {
+            EXPECT_EQ(100u, log.contents.size()) << r.what;
+        }
+        if (r.stop_in == in_contents) {
+            EXPECT_EQ(1, log.ends) << r.what;
+        }
     }
 }
 

@@ -373,8 +373,9 @@ TEST(write_queue, keeps_the_first_failure_in_archive_order_and_stops) {
             EXPECT_LT(begun, sizes.size()) << "the decoding thread went on";
             // A file that can't be created is known before the next one's
             // turn: nothing after it is made.
-            if (r.which == report_open_failed)
+            if (r.which == report_open_failed) {
                 EXPECT_EQ(d.created.size(), failed) << "files made after the one that failed";
+            }
             for (size_t i = 0; i < failed; ++i) {
                 ASSERT_LT(i, d.files.size());
                 EXPECT_EQ(d.files[i].bytes, contents_of(i, sizes[i])) << "f" << i;

@@ -216,7 +216,8 @@ namespace {
 
 PROCESS_INFORMATION start_sleeper(const std::wstring& program, const std::wstring& first = L"--sleep-ms") {
     std::wstring line = quote_command_line({program, first, L"20000"});
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = {};
     EXPECT_TRUE(CreateProcessW(program.c_str(), &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &process))

@@ -58,9 +58,13 @@ foreach(list OMBRIX_PACK_SOURCES OMBRIX_PACK_POSIX_SOURCES OMBRIX_PACK_WINDOWS_S
 endforeach()
 
 # The PNG decoder of --splash: Debian's single-header one (libstb-dev),
-# compiled into the one source that decodes, for both systems.
+# compiled into the one source that decodes, for both systems. Its folder
+# is a system one to the compiler, so the decoder's own code is not held to
+# this project's warnings (cmake/warnings.cmake) and the rest of that
+# source is.
 set(OMBRIX_PACK_STB_DIR /usr/include/stb)
 if(NOT EXISTS ${OMBRIX_PACK_STB_DIR}/stb_image.h)
     message(FATAL_ERROR "${OMBRIX_PACK_STB_DIR}/stb_image.h not found: run scripts/setup.sh (libstb-dev)")
 endif()
-set_source_files_properties(${ombrix_pack_dir}/image/splash_picture.cpp PROPERTIES INCLUDE_DIRECTORIES ${OMBRIX_PACK_STB_DIR})
+set_source_files_properties(${ombrix_pack_dir}/image/splash_picture.cpp PROPERTIES
+    COMPILE_OPTIONS "-isystem;${OMBRIX_PACK_STB_DIR}")

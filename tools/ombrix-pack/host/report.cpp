@@ -5,6 +5,8 @@
 
 #include "ombrix-pack/host/progress.h"
 
+static void report_line(const char* label, const char* format, va_list args) OMBRIX_PRINTF(2, 0);
+
 static void report_line(const char* label, const char* format, va_list args) {
     progress_break_line();
     fputs(label, stderr);
