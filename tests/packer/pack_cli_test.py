@@ -17,6 +17,7 @@ import stat
 import struct
 import subprocess
 import sys
+import termios
 import time
 import zlib
 
@@ -181,6 +182,47 @@ def run_on_terminal(args, prefix=(), env=None):
     shown = read_terminal(master)
     os.close(master)
     return result, shown.decode(errors="replace")
+
+
+# write(2)'s number, as /proc/PID/syscall shows a process blocked in it.
+WRITE_SYSCALL = {"x86_64": "1", "aarch64": "64"}
+
+
+def blocked_writing_stderr(pid):
+    """Whether the process's main thread is blocked writing to its fd 2."""
+    try:
+        with open("/proc/%d/syscall" % pid) as f:
+            fields = f.read().split()
+    except OSError:
+        return False
+    return len(fields) > 1 and fields[0] == WRITE_SYSCALL[os.uname().machine] and int(fields[1], 16) == 2
+
+
+def run_on_held_terminal(args, hold_seconds):
+    """run_on_terminal, with the terminal's output stopped (as Ctrl+S stops
+    it) until the packer is blocked writing its first line, and
+    hold_seconds longer: its clock then moves on while it can draw
+    nothing, however fast the machine is. Every wait is bounded."""
+    master, slave = pty.openpty()
+    termios.tcflow(slave, termios.TCOOFF)
+    packer = subprocess.Popen([tools.packer] + list(args), stdout=subprocess.PIPE, stderr=slave)
+    deadline = time.monotonic() + 60
+    while not blocked_writing_stderr(packer.pid) and packer.poll() is None and time.monotonic() < deadline:
+        time.sleep(0.01)
+    held = blocked_writing_stderr(packer.pid)
+    if held:
+        time.sleep(hold_seconds)
+    termios.tcflow(slave, termios.TCOON)
+    os.close(slave)
+    shown = read_terminal(master)
+    os.close(master)
+    try:
+        stdout, _ = packer.communicate(timeout=120)
+    except subprocess.TimeoutExpired:
+        packer.kill()
+        stdout, _ = packer.communicate()
+    check(held, "the packer never blocked writing its first line to the stopped terminal")
+    return subprocess.CompletedProcess(packer.args, packer.returncode, stdout, None), shown.decode(errors="replace")
 
 
 def decode_payload(path, label):
@@ -1067,11 +1109,14 @@ def group_cli():
     check(len(lines) == 3 and lines[2] == "" and "\r" in lines[0] and "(100%)" in lines[0] and
           is_summary((lines[1] + "\n").encode()), "progress line and summary on a terminal are %r" % text)
     # Long enough to be measured: the rate and the time left, then gone once
-    # all is read.
+    # all is read. The line tells a rate half a second after it starts
+    # (tools/ombrix-pack/host/progress.cpp): the packer is held on its first
+    # line for longer, before it compresses anything, so that whatever the
+    # machine's speed the updates while it compresses come after that.
     noise = os.path.join(case, "noise")
     write(os.path.join(noise, "noise.bin"), random.Random(5).randbytes(4 << 20))
-    result, text = run_on_terminal(["--payload-only", "-l", "19", "-T", "1", "-o", os.path.join(out_dir, "n.bin"),
-                                    module_path(), noise])
+    result, text = run_on_held_terminal(["--payload-only", "-l", "19", "-T", "1", "-o", os.path.join(out_dir, "n.bin"),
+                                         module_path(), noise], 1.0)
     check(result.returncode == 0, "measured progress run failed: " + text)
     updates = text.split("\r\n")[0].split("\r")
     measured = [u for u in updates if re.search(r"\(\d+%\), [0-9.]+ MiB/s, (\d+ min \d\d s|\d+ s) left\x1b\[K$", u)]
