@@ -5,11 +5,13 @@
 virtual X display (Xvfb, on a display number it picks when it starts) with
 its own copy of the project's Wine prefix. Screenshots of the whole screen
 (ImageMagick's import) show what a person would see:
-  - while it unpacks (the launcher held still with SIGSTOP once a third of
-    the data is on disk, so the frame is not a matter of luck): the picture,
+  - while it unpacks (its decoding thread held by unpacking_hold.exe once a
+    third of the data is on disk, while the picture's thread goes on, so
+    the frame is not a matter of the machine's speed): the picture,
     centred, with a progress bar along its bottom edge that has advanced and
     not finished;
-  - once the application's window is up: that window, and no picture;
+  - once the application's window is up: that window, and no picture, well
+    before the picture's time-out;
   - an application that hands off through OMBRIX_ONEFILE_SPLASH and opens
     no window: no picture, long before the time-out;
   - cached mode: the picture on the first start, which unpacks; none on a
@@ -33,7 +35,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import check, outcome  # noqa: E402
-from wine_desktop import processes_of, start_display, wait_for, windows_path  # noqa: E402
+from wine_desktop import start_display, wait_for, windows_path  # noqa: E402
 
 SCREEN = (640, 480)
 PICTURE = (320, 200)
@@ -69,6 +71,16 @@ class Screen:
         raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
         print("screenshot %s" % path)
         return Shot(raw, name)
+
+    def shot_until(self, name, condition, seconds):
+        """Screenshots until one meets condition, for at most seconds; the
+        last one."""
+        deadline = time.monotonic() + seconds
+        shot = self.shot(name)
+        while not condition(shot) and time.monotonic() < deadline:
+            time.sleep(0.2)
+            shot = self.shot(name)
+        return shot
 
 
 class Shot:
@@ -153,25 +165,65 @@ class Run:
         check(code == 0, "%s: the launcher ended with %r, stderr %r" % (what, code, stderr))
 
 
-def shot_while_unpacking(a, screen, prefix, exe_name, unpack_glob, name):
-    """Holds the launcher still once a third of the data is on disk, takes
-    the screenshot, lets it go on; None when the data never came."""
+class Hold:
+    """unpacking_hold.exe for the next start of exe: asked to, it suspends
+    that start's decoding thread, and resumes it on release()."""
+
+    def __init__(self, a, env, exe, name):
+        self.files = {step: os.path.join(a.scratch, "%s.%s" % (name, step))
+                      for step in ("ready", "hold", "held", "release", "log")}
+        for path in self.files.values():
+            if os.path.exists(path):
+                os.remove(path)
+        # Its standard error is a file: Wine's services, when it starts
+        # them, keep what they inherit open for as long as they run.
+        self.log = open(self.files["log"], "w")
+        self.process = subprocess.Popen(
+            [a.wine_run, a.hold, os.path.basename(exe)] +
+            [windows_path(self.files[step]) for step in ("ready", "hold", "held", "release")],
+            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=self.log)
+        self.watching = wait_for(lambda: os.path.exists(self.files["ready"]), 60)
+
+    def hold_once(self, data_glob, data_bytes):
+        """Asks for the hold once data_bytes lie below the folders that
+        data_glob matches; true once the decoding is held."""
+        if not wait_for(lambda: bytes_below(data_glob) >= data_bytes, 60, 0.002):
+            return False
+        open(self.files["hold"], "w").close()
+        return wait_for(lambda: os.path.exists(self.files["held"]), 60, 0.01)
+
+    def release(self, what):
+        open(self.files["release"], "w").close()
+        try:
+            code = self.process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            code = None
+        self.log.close()
+        with open(self.files["log"]) as f:
+            check(code == 0, "%s: unpacking_hold ended with %r: %s" % (what, code, f.read()))
+
+
+def picture_while_unpacking(shot):
+    fraction = bar_fraction(shot)
+    return shows_picture(shot) and fraction is not None and 0 < fraction < 1
+
+
+def shot_while_unpacking(screen, hold, data_glob, name, what):
+    """With the unpacking held once a third of the data is on disk, the
+    screen once it shows the picture with its bar under way, or after 30 s
+    (the picture's thread draws at its own pace); None when nothing was
+    held."""
     total = DATA_FILES * DATA_FILE_BYTES
-    if not wait_for(lambda: bytes_below(unpack_glob) >= total // 3, 60, 0.002):
+    if not check(hold.hold_once(data_glob, total // 3), "%s: the unpacking was never held" % what):
         return None
-    pids = processes_of(prefix, exe_name)
-    for pid in pids:
-        os.kill(pid, signal.SIGSTOP)
-    try:
-        time.sleep(0.3)
-        return screen.shot(name)
-    finally:
-        for pid in pids:
-            os.kill(pid, signal.SIGCONT)
+    held = bytes_below(data_glob)
+    check(held < total, "%s: held only once %d bytes were on disk, all of the data" % (what, held))
+    return screen.shot_until(name, picture_while_unpacking, 30)
 
 
 def check_unpacking_shot(shot, what):
-    if not check(shot is not None, "%s: the data never reached the disk" % what):
+    if shot is None:
         return
     check(shows_picture(shot), "%s: %s.png does not show the picture centred (at %s: %s)" %
           (what, shot.name, ORIGIN, shot.at(ORIGIN[0] + 10, ORIGIN[1] + 10)))
@@ -180,21 +232,32 @@ def check_unpacking_shot(shot, what):
           "%s: %s.png: the progress bar is not under way (%r)" % (what, shot.name, fraction))
 
 
+def application_without_picture(shot):
+    return not shows_any_picture_colour(shot) and near(shot.at(80, 80), PROBE_COLOUR)
+
+
 def check_application_shot(shot, what):
     check(not shows_any_picture_colour(shot), "%s: %s.png still shows the picture" % (what, shot.name))
     check(near(shot.at(80, 80), PROBE_COLOUR), "%s: %s.png does not show the application's window (%s)" %
           (what, shot.name, shot.at(80, 80)))
 
 
-def start_that_unpacks(a, env, screen, prefix, exe, name, unpack_glob, what):
+def start_that_unpacks(a, env, screen, exe, name, data_glob, what):
     """A start that unpacks: the picture and its bar while it does, the
-    application's window and no picture once it is up."""
-    run = Run(a, env, exe, name, {"SPLASH_PROBE_MS": "3000"})
-    shot = shot_while_unpacking(a, screen, prefix, os.path.basename(exe), unpack_glob, name + "-unpacking")
-    check_unpacking_shot(shot, what)
+    application's window and no picture once it is up. The picture goes
+    once the application waits for input, long before its time-out: the
+    screen is looked at for half the time-out, and the application's window
+    stays for longer."""
+    hold = Hold(a, env, exe, name)
+    if not check(hold.watching, "%s: unpacking_hold never started" % what):
+        hold.release(what)
+        return
+    run = Run(a, env, exe, name, {"SPLASH_PROBE_MS": str(TIME_OUT_S * 1000)})
+    check_unpacking_shot(shot_while_unpacking(screen, hold, data_glob, name + "-unpacking", what), what)
+    hold.release(what)
     if check(wait_for(lambda: run.reported() == "up", 60), "%s: the application's window never showed" % what):
-        time.sleep(1)
-        check_application_shot(screen.shot(name + "-application"), what)
+        check_application_shot(screen.shot_until(name + "-application", application_without_picture, TIME_OUT_S / 2),
+                               what)
     run.finish(what)
 
 
@@ -203,15 +266,14 @@ def hand_off(a, env, screen, exe):
     run = Run(a, env, exe, "handoff", {"SPLASH_PROBE_HANDOFF": "1", "SPLASH_PROBE_MS": str(TIME_OUT_S * 1000 + 5000)})
     if check(wait_for(lambda: run.reported() == "handed-off", 60), "%s: the application never started" % what):
         handed_off = time.monotonic()
-        gone = wait_for(lambda: not shows_any_picture_colour(screen.shot("handoff")), 3, 0.2)
+        gone = wait_for(lambda: not shows_any_picture_colour(screen.shot("handoff")), TIME_OUT_S / 2, 0.2)
         check(gone and time.monotonic() - handed_off < TIME_OUT_S / 2,
               "%s: the picture still shows %.1f s after the application asked" % (what, time.monotonic() - handed_off))
     run.finish(what)
 
 
-def cached_mode(a, env, screen, prefix, cache_root, exe):
-    start_that_unpacks(a, env, screen, prefix, exe, "cached", os.path.join(cache_root, "**"),
-                       "cached mode, first start")
+def cached_mode(a, env, screen, cache_root, exe):
+    start_that_unpacks(a, env, screen, exe, "cached", os.path.join(cache_root, "**"), "cached mode, first start")
     what = "cached mode, warm start"
     run = Run(a, env, exe, "warm", {"SPLASH_PROBE_MS": "1500"})
     seen = 0
@@ -251,7 +313,7 @@ def check_imports(a, exe):
 
 def main():
     parser = argparse.ArgumentParser()
-    for name in ["wine-run", "packer", "kit", "probe", "probe-program", "objdump", "scratch"]:
+    for name in ["wine-run", "packer", "kit", "probe", "probe-program", "hold", "objdump", "scratch"]:
         parser.add_argument("--" + name, required=True)
     a = parser.parse_args()
     shutil.rmtree(a.scratch, ignore_errors=True)
@@ -279,11 +341,10 @@ def main():
         temp = prefix_path(a, env, "%TEMP%")
         cache_root = prefix_path(a, env, "%LOCALAPPDATA%\\splash-test")
         if check(os.path.isdir(temp), "the prefix's temporary folder: %r" % temp):
-            start_that_unpacks(a, env, screen, prefix, default_exe, "default", os.path.join(temp, "onefile_*"),
-                               "default mode")
+            start_that_unpacks(a, env, screen, default_exe, "default", os.path.join(temp, "onefile_*"), "default mode")
             hand_off(a, env, screen, default_exe)
-            cached_mode(a, env, screen, prefix, cache_root, cached_exe)
-            start_that_unpacks(a, env, screen, prefix, program_exe, "program",
+            cached_mode(a, env, screen, cache_root, cached_exe)
+            start_that_unpacks(a, env, screen, program_exe, "program",
                                os.path.join(prefix_path(a, env, "%LOCALAPPDATA%\\splash-program"), "**"),
                                "a program packed as it is, cached mode")
     finally:
