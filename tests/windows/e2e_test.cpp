@@ -124,17 +124,21 @@ static process_result run_with_a_file_as_temp(run_folder& folder, const std::wst
 
 TEST(e2e, busy_folder_is_retried_then_removed_or_left_behind) {
     struct row {
-        const wchar_t* hold_ms;
+        const wchar_t* hold_ms;  // null: until the launcher has ended and the test lets go
         bool removed;
-    } rows[] = {{L"1200", true}, {L"6000", false}};
+    } rows[] = {{L"1200", true}, {nullptr, false}};
     for (const row& c : rows) {
         run_folder folder;
         process_options o = folder.options(quote_command_line({launcher(L"e2e_app")}));
         // The application returns only once the holder holds its module, so
         // a holder slow to start can't miss the launcher's retries.
         std::wstring held = folder.report_path + L".held";
+        std::wstring release = folder.report_path + L".release";
+        std::vector<std::wstring> holding = {held};
+        if (c.hold_ms == nullptr) holding.push_back(release);
         o.environment[L"TESTAPP_HOLD"] = quote_command_line({test_program_directory() + L"\\file_holder.exe"}) +
-                                         L" \"%MODULE%\" " + c.hold_ms + L" " + quote_command_line({held});
+                                         L" \"%MODULE%\" " + (c.hold_ms != nullptr ? c.hold_ms : L"60000") + L" " +
+                                         quote_command_line(holding);
         o.environment[L"TESTAPP_WAIT_FILE"] = held;
         o.environment[L"TESTAPP_SLEEP_MS"] = L"500";
         o.environment[L"TESTAPP_EXIT"] = L"7";
@@ -142,11 +146,18 @@ TEST(e2e, busy_folder_is_retried_then_removed_or_left_behind) {
         process_result r = run_process(o);
         ULONGLONG elapsed = GetTickCount64() - start;
         EXPECT_EQ(7u, r.exit_code) << describe(r);
-        EXPECT_EQ(c.removed, list_folder(folder.temp).empty()) << "hold " << to_utf8(c.hold_ms);
+        EXPECT_EQ(c.removed, list_folder(folder.temp).empty())
+            << "hold " << (c.hold_ms != nullptr ? to_utf8(c.hold_ms) : "until released");
         if (!c.removed) {
             // 21 deletes with 20 pauses of 100 ms between them came first.
             EXPECT_GE(elapsed, 2000u + 500u);
-            Sleep(6000);
+            // The holder lets go, and deletes the file that told it to once
+            // it has.
+            EXPECT_TRUE(write_file(release, "go"));
+            for (ULONGLONG asked = GetTickCount64();
+                 GetFileAttributesW(release.c_str()) != INVALID_FILE_ATTRIBUTES && GetTickCount64() - asked < 10000;)
+                Sleep(20);
+            EXPECT_EQ(INVALID_FILE_ATTRIBUTES, GetFileAttributesW(release.c_str())) << "the holder never let go";
         }
         DeleteFileW(held.c_str());
     }
