@@ -23,7 +23,6 @@ import os
 import shutil
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import check, outcome  # noqa: E402
@@ -31,6 +30,8 @@ from wine_desktop import own_prefix_on_display, processes_of, wait_for, windows_
 
 # The console interrupt's code, 0xC000013A, as Linux sees a Wine process end.
 INTERRUPTED_LOW_BYTE = 0x3A
+# The class of the parent's hidden window (process/session_end_window.cpp).
+SESSION_WINDOW_CLASS = "ombrix-onefile session end"
 
 
 def temporary_folder(a, env):
@@ -53,8 +54,11 @@ def end_session_while_running(a, env, prefix, temp, name):
         return
     check(glob.glob(os.path.join(temp, "onefile_*")), "%s: no run folder in %s" % (what, temp))
     # The parent opens its window on a thread of its own beside the child's
-    # start: give it time to be there.
-    time.sleep(3)
+    # start: the session ends once it is there.
+    waited = subprocess.run([a.wine_run, os.path.join(a.e2e_bin, "window_wait.exe"), SESSION_WINDOW_CLASS, "60"],
+                            env=env, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                            timeout=120)
+    check(waited.returncode == 0, "%s: the launcher's window for the session's end never showed" % what)
     ended = subprocess.run([a.wine_run, "wineboot", "--end-session"], env=env, capture_output=True, timeout=120)
     check(ended.returncode == 0, "%s: wineboot --end-session ended with %d" % (what, ended.returncode))
     try:
