@@ -14,7 +14,9 @@
 
 namespace {
 
-// A start whose child runs long enough for its parent's sweep to get round.
+// A start whose child runs long enough for its parent's sweep to get round
+// on a quiet machine. Where the sweep must remove something the child also
+// lasts until it has (run_until_gone): a busy machine can't outlast that.
 const DWORD sweep_pause_ms = 1500;
 
 std::wstring folder_name(const std::wstring& path) { return path.substr(path.find_last_of(L'\\') + 1); }
@@ -34,10 +36,13 @@ process_options waiting_start(const run_folder& folder, const std::wstring& go, 
     return o;
 }
 
-// A later start, its child pausing long enough for its sweep, its report at
-// folder.report_path + suffix: it ends with exit_code and leaves nothing.
+// A later start, its child lasting until its sweep has cleared what was
+// there before, its report at folder.report_path + suffix: it ends with
+// exit_code and leaves nothing.
 void expect_later_start_clears_all(const run_folder& folder, const wchar_t* suffix, int exit_code) {
-    process_result next = run_process(app_options(folder, folder.report_path + suffix, exit_code, sweep_pause_ms));
+    std::vector<std::wstring> before;
+    for (const std::wstring& name : list_folder(folder.temp)) before.push_back(folder.temp + L"\\" + name);
+    process_result next = run_until_gone(app_options(folder, folder.report_path + suffix, exit_code, 0), before);
     EXPECT_EQ(static_cast<DWORD>(exit_code), next.exit_code) << describe(next);
     expect_nothing_left(folder);
 }
@@ -239,7 +244,13 @@ TEST(abandoned, only_folders_that_carry_this_launchers_mark_are_removed) {
         }
     }
 
-    process_result r = run_process(app_options(folder, folder.report_path, 2, sweep_pause_ms));
+    std::vector<std::wstring> to_go;
+    for (const row& c : rows) {
+        if (!c.removed) continue;
+        to_go.push_back(folder.temp + L"\\" + c.name);
+        to_go.push_back(folder.temp + L"\\" + c.name + L".mark");
+    }
+    process_result r = run_until_gone(app_options(folder, folder.report_path, 2, sweep_pause_ms), to_go);
     EXPECT_EQ(2u, r.exit_code) << describe(r);
     for (const row& c : rows) {
         std::wstring path = folder.temp + L"\\" + c.name;
@@ -279,7 +290,12 @@ TEST(abandoned, runs_that_cannot_be_removed_leave_a_start_its_share_of_the_rest)
         ASSERT_NE(INVALID_HANDLE_VALUE, held_files.back()) << i;
     }
     ASSERT_EQ(8u, free_runs.size());
-    process_result r = run_process(app_options(folder, folder.report_path, 2, sweep_pause_ms));
+    std::vector<std::wstring> to_go;
+    for (const std::wstring& name : free_runs) {
+        to_go.push_back(folder.temp + L"\\" + name);
+        to_go.push_back(folder.temp + L"\\" + name + L".mark");
+    }
+    process_result r = run_until_gone(app_options(folder, folder.report_path, 2, sweep_pause_ms), to_go);
     EXPECT_EQ(2u, r.exit_code) << describe(r);
     for (const std::wstring& name : free_runs) {
         EXPECT_FALSE(path_exists(folder.temp + L"\\" + name)) << to_utf8(name) << " was left";

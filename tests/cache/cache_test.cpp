@@ -193,9 +193,10 @@ TEST(extract_to, a_later_start_removes_an_abandoned_run_of_the_same_template_onl
         ASSERT_TRUE(write_file(run + L".mark", mark));
     }
     process_options o = folder.options(beside_tests(L"extract_to_app"));
-    // The application lasts long enough for the sweep to get round.
+    // The application lasts long enough for the sweep to get round, and
+    // until the abandoned run is gone.
     o.environment[L"TESTAPP_SLEEP_MS"] = L"1500";
-    process_result r = run_process(o);
+    process_result r = run_until_gone(o, {abandoned, abandoned + L".mark"});
     ASSERT_EQ(0u, r.exit_code) << describe(r);
     EXPECT_EQ((std::set<std::wstring>{L"other_4242_IQHFT9HQGrI", L"other_4242_IQHFT9HQGrI.mark"}), names_in(place))
         << "the abandoned run goes, a name the template can't give stays";

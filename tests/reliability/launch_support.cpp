@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include <regex>
+#include <thread>
 
 #include "report_lines.h"
 
@@ -77,4 +78,22 @@ std::wstring make_small_disk_run_folder(std::string* why) {
 bool is_write_failure_report(const std::string& err, const char* code_pattern) {
     const std::string pattern = report_pattern(report_unpack_failed, std::string(code_pattern) + "\\] [^\r\n]+");
     return std::regex_match(err, std::regex(pattern));
+}
+
+process_result run_until_gone(process_options o, const std::vector<std::wstring>& to_go) {
+    const std::wstring go = o.environment[L"TESTAPP_REPORT"] + L".gone";
+    DeleteFileW(go.c_str());
+    o.environment[L"TESTAPP_WAIT_FILE"] = go;
+    process_result r;
+    std::thread launch([&r, o] { r = run_process(o); });
+    auto gone = [&to_go] {
+        for (const std::wstring& path : to_go)
+            if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) return false;
+        return true;
+    };
+    for (ULONGLONG start = GetTickCount64(); !gone() && GetTickCount64() - start < 60000;) Sleep(20);
+    write_file(go, "go");
+    launch.join();
+    DeleteFileW(go.c_str());
+    return r;
 }

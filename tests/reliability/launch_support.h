@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "run_process.h"
 
@@ -27,6 +28,13 @@ std::wstring report_value(const std::string& report, const char* key);
 // Waits (up to timeout_ms) until the report at path is complete, and
 // returns its text; empty if it never was.
 std::string wait_for_report(const std::wstring& path, DWORD timeout_ms);
+
+// Runs o, with its test application's report going somewhere
+// (TESTAPP_REPORT), the application waiting until every path in to_go is
+// gone, or a minute has passed: work the launcher does beside the
+// application (the sweep of abandoned runs) has as long as it needs,
+// however busy the machine.
+process_result run_until_gone(process_options o, const std::vector<std::wstring>& to_go);
 
 // The folder part of a path.
 std::wstring parent_folder(const std::wstring& path);
