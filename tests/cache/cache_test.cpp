@@ -313,8 +313,10 @@ TEST(cache, a_broken_folder_in_use_is_left_alone_and_replaced_once_free) {
     // start, and removes nothing beside it.
     ASSERT_EQ(0u, run.start(L"cache_app").exit_code);
     DeleteFileW(run.report_path.c_str());
+    // The copy that runs lasts until the starts below are done.
+    const std::wstring done = run.report_path + L".done";
     process_result busy;
-    std::thread running([&] { busy = run.start(L"cache_app", {{L"TESTAPP_SLEEP_MS", L"8000"}}); });
+    std::thread running([&] { busy = run.start(L"cache_app", {{L"TESTAPP_WAIT_FILE", done}}); });
     ASSERT_FALSE(wait_for_report(run.report_path, report_wait_ms).empty());
     ASSERT_TRUE(DeleteFileW((folder + L"\\readme.txt").c_str()));
     // The copy that runs holds the broken folder: each start meanwhile
@@ -335,7 +337,9 @@ TEST(cache, a_broken_folder_in_use_is_left_alone_and_replaced_once_free) {
         EXPECT_EQ((std::set<std::wstring>{leaf(folder), leaf(own)}), names_in(run.base())) << "start " << start;
     }
     EXPECT_EQ(2u, own_folders.size());
+    ASSERT_TRUE(write_file(done, "done"));
     running.join();
+    DeleteFileW(done.c_str());
     ASSERT_EQ(0u, busy.exit_code) << describe(busy);
     // Once nobody holds it, the next start replaces it and removes the rest.
     DeleteFileW(run.report_path.c_str());
