@@ -184,6 +184,15 @@ def run_on_terminal(args, prefix=(), env=None):
     return result, shown.decode(errors="replace")
 
 
+def communicate_bounded(process, seconds):
+    """process.communicate(), the process killed after seconds."""
+    try:
+        return process.communicate(timeout=seconds)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        return process.communicate()
+
+
 # write(2)'s number, as /proc/PID/syscall shows a process blocked in it.
 WRITE_SYSCALL = {"x86_64": "1", "aarch64": "64"}
 
@@ -216,11 +225,7 @@ def run_on_held_terminal(args, hold_seconds):
     os.close(slave)
     shown = read_terminal(master)
     os.close(master)
-    try:
-        stdout, _ = packer.communicate(timeout=120)
-    except subprocess.TimeoutExpired:
-        packer.kill()
-        stdout, _ = packer.communicate()
+    stdout, _ = communicate_bounded(packer, 120)
     check(held, "the packer never blocked writing its first line to the stopped terminal")
     return subprocess.CompletedProcess(packer.args, packer.returncode, stdout, None), shown.decode(errors="replace")
 
@@ -886,11 +891,7 @@ def group_signals():
                 continue
             time.sleep(0.2)
             packer.send_signal(number)
-            try:
-                _, err = packer.communicate(timeout=60)
-            except subprocess.TimeoutExpired:
-                packer.kill()
-                _, err = packer.communicate()
+            _, err = communicate_bounded(packer, 60)
             check(packer.returncode == -number, "%s: exit status %d, stderr %r" % (what, packer.returncode, err))
             check(os.listdir(out_dir) == [], "%s: left %s" % (what, os.listdir(out_dir)))
             check(leftovers(env["TMPDIR"]) == [], "%s: left %s" % (what, leftovers(env["TMPDIR"])))
