@@ -6,8 +6,8 @@
 # Lua) is marked with ombrix_third_party() and builds with its own
 # settings, as stb's header does by being included as a system header
 # (tools/ombrix-pack/sources.cmake). Programs compiled by a custom command
-# (tests/image's tiny image, the benchmarks' trivial program) take
-# OMBRIX_WARNING_FLAGS too.
+# (tests/image's tiny image, the packer tests' fixtures, the benchmarks'
+# trivial program) take OMBRIX_WARNING_FLAGS too.
 #
 # Beyond -Wall -Wextra, each flag is here for a fault it finds:
 #   -Wshadow          a name declared again in an inner scope, so a check or

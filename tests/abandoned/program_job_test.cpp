@@ -93,8 +93,9 @@ TEST(program_job, the_launcher_waits_for_every_process_the_program_started) {
         EXPECT_EQ(7u, r.exit_code) << to_utf8(launcher) << "\n" << describe(r);
         EXPECT_TRUE(path_exists(spawn_report + L".final"))
             << to_utf8(launcher) << ": the launcher ended before the process the program started";
-        if (std::wstring(launcher) != L"program_cache_app")
+        if (std::wstring(launcher) != L"program_cache_app") {
             EXPECT_TRUE(list_folder(folder.temp, L"onefile_*").empty()) << to_utf8(launcher) << ": leftovers";
+        }
         DeleteFileW(spawn_report.c_str());
         DeleteFileW((spawn_report + L".final").c_str());
     }

@@ -187,7 +187,9 @@ TEST(application_contract, arguments_reach_the_application_exactly_as_given) {
         // started by the shell does.
         const std::wstring first = is_program(mode) ? report_value(report, "module") : beside_tests(app_launcher(mode));
         EXPECT_EQ(first, seen[0]) << mode_name(mode);
-        if (is_program(mode)) EXPECT_NE(std::wstring::npos, first.find(L"\\testprogram")) << to_utf8(first);
+        if (is_program(mode)) {
+            EXPECT_NE(std::wstring::npos, first.find(L"\\testprogram")) << to_utf8(first);
+        }
         for (size_t i = 1; i < arguments.size(); ++i) EXPECT_EQ(arguments[i], seen[i]) << mode_name(mode) << " " << i;
         // A null element after the last, as in the C runtime's vector. Wine
         // differs: its CommandLineToArgvW, which the cached mode splits

@@ -230,8 +230,12 @@ TEST(program_check, tells_programs_from_modules_and_refuses_what_windows_would_n
         program_facts facts = {};
         std::string why;
         EXPECT_EQ(c.expected, check_program(image.view(), &facts, &why)) << c.what << ": " << why;
-        if (c.expected == program_refused) EXPECT_FALSE(why.empty()) << c.what;
-        if (c.expected == program_ok) EXPECT_EQ(c.console, facts.console) << c.what;
+        if (c.expected == program_refused) {
+            EXPECT_FALSE(why.empty()) << c.what;
+        }
+        if (c.expected == program_ok) {
+            EXPECT_EQ(c.console, facts.console) << c.what;
+        }
     }
     std::string why;
     program_facts facts = {};

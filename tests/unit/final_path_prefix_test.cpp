@@ -79,7 +79,9 @@ TEST(final_path_prefix, each_path_reaches_a_call_in_the_long_form_when_it_has_on
         text16 path = t16(r.path);
         const unit16* given = long_form_for_call(path.c_str(), room);
         EXPECT_EQ(t16(r.expected), text16(given)) << r.path;
-        if (text16(given) == path) EXPECT_EQ(path.c_str(), given) << r.path << ": copied instead of passed on";
+        if (text16(given) == path) {
+            EXPECT_EQ(path.c_str(), given) << r.path << ": copied instead of passed on";
+        }
     }
     // A path of path_capacity units fits the room in either long form.
     text16 longest = t16("\\\\s\\") + text16(path_capacity - 5, unit16('x'));
