@@ -34,6 +34,7 @@ set(OMBRIX_WINDOWS_SOURCES
     folders/kept_location.cpp
     folders/kept_folder.cpp
     process/application_start.cpp
+    process/missing_dll.cpp
     process/launch_child.cpp
     process/child_handle.cpp
     process/cleanup.cpp
