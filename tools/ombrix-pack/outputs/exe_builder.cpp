@@ -92,7 +92,9 @@ bool plan_extraction(const exe_settings& settings, const image_texts& texts, ima
     if (utf8_to_utf16(extraction->folder_template, &units) && units.size() >= OMBRIX_TEMPLATE_ROOM)
         why = "it is longer than the launcher's " + std::to_string(OMBRIX_TEMPLATE_ROOM - 1) + " UTF-16 units";
     else if (check_extract_template(extraction->folder_template, settings.cache, settings.allow_shared_root,
-                                    {texts.company, texts.product, version_dotted(texts.version)}, &why))
+                                    {texts.company, texts.product, version_dotted(texts.version),
+                                     settings.company.empty()},
+                                    &why))
         return true;
     const std::string shown = printable_path(extraction->folder_template);
     if (given)
@@ -104,7 +106,7 @@ bool plan_extraction(const exe_settings& settings, const image_texts& texts, ima
 }
 
 bool read_kit_file(const std::string& kit, const std::string& name, std::string* bytes, pack_inputs* inputs) {
-    const std::string path = kit + "/" + name;
+    const std::string path = join_path(kit, name);
     std::string why;
     if (!record_input_file(path, "the kit file", inputs)) return false;
     if (read_whole_file(path, bytes, &why)) return true;
@@ -160,13 +162,14 @@ launcher_kind stub_kind(const exe_settings& settings) {
 bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs) {
     const std::string kit = settings.kit.empty() ? installed_kit_dir() : settings.kit;
     if (kit.empty()) {
-        report_error("no kit folder: pass --kit DIR (ombrix-pack finds its own kit in ../share/ombrix-onefile/kit "
-                     "beside its folder, where an install and the build tree put it)");
+        report_error("no kit folder: pass --kit DIR (ombrix-pack finds its own kit in %s beside its folder, where "
+                     "an install and the build tree put it)",
+                     kit_beside_program().c_str());
         return false;
     }
     inputs->kit = kit;
     const std::string stub_name = stub_file_name(stub_kind(settings));
-    const std::string stub_path = kit + "/" + stub_name;
+    const std::string stub_path = join_path(kit, stub_name);
     std::string manifest, splash, why;
     if (!record_input_file(stub_path, "the kit file", inputs)) return false;
     if (!read_stub_image(stub_path, &plan->stub, &why)) {
@@ -176,7 +179,7 @@ bool plan_kit(const exe_settings& settings, exe_plan* plan, pack_inputs* inputs)
     if (settings.manifest.empty() ? !read_kit_file(kit, kit_manifest_file, &manifest, inputs)
                                   : !read_own_manifest(settings.manifest, &manifest, inputs))
         return false;
-    const std::string icon_path = settings.icon.empty() ? kit + "/" + kit_default_icon_file : settings.icon;
+    const std::string icon_path = settings.icon.empty() ? join_path(kit, kit_default_icon_file) : settings.icon;
     if (!record_input_file(icon_path, settings.icon.empty() ? "the kit file" : "the icon", inputs)) return false;
     icon_resources icons;
     if (!read_icon(icon_path, &icons) || !read_splash(settings.splash, &splash, inputs)) return false;
@@ -313,6 +316,24 @@ bool gather_payload(const exe_settings& exe, const pack_sources& sources, payloa
     return check_payload_file(payload, summary) && record_input_file(payload, "the payload", inputs);
 }
 
+// Doubts about an executable that passed every check, said before it is
+// written: a name Windows does not start as a program (Explorer opens a
+// file without .exe with another program, or asks which), and a folder
+// named by the product twice because {COMPANY} fell back to it. The
+// version record's CompanyName gets the same fallback without a word:
+// Windows' file properties do not show it.
+void report_doubts(const exe_settings& settings, const exe_plan& plan, const std::string& output) {
+    const std::string name = path_leaf(output);
+    if (!ends_in_exe(name))
+        report_warning("%s does not end in .exe: Windows will not start it from Explorer (name it %s.exe)",
+                       printable_path(output).c_str(), printable_path(name).c_str());
+    if (settings.company.empty() && template_uses_company(plan.extraction.folder_template))
+        report_warning("no --company given: {COMPANY} in the extraction folder's template '%s' is the product's "
+                       "text, '%s'; give --company to name that folder after its maker",
+                       printable_path(plan.extraction.folder_template).c_str(),
+                       printable_path(plan.texts.company).c_str());
+}
+
 // Needs the plan made and the outputs open. Writes the payload, then the
 // image around it, into the temporary output; fills in the sizes of the
 // summary.
@@ -346,6 +367,7 @@ bool build_exe(const exe_settings& exe, const pack_sources& sources, const paylo
         return false;
     run_outputs outputs;
     if (!open_run_outputs(output_paths, inputs, &outputs)) return false;
+    report_doubts(exe, plan, output_paths.output);
     pack_summary summary = {output_paths.output, 0, entries.size(), 0, 0, exe.payload, 0};
     for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
     if (!write_exe(exe, compression, &plan, entries, outputs.output.fd, &summary) ||
