@@ -1,8 +1,12 @@
 """What the tests that run Wine programs on a virtual display share: the
-display itself, Windows paths of Linux files, the Linux processes of a
-prefix's programs, and waiting for a condition."""
+display itself with a Wine prefix of the test's own, screenshots, Windows
+paths of Linux files, the Linux processes of a prefix's programs, and
+waiting for a condition."""
+import contextlib
 import glob
 import os
+import shutil
+import signal
 import subprocess
 import time
 
@@ -27,6 +31,48 @@ def start_display(width, height):
         number += piece
     os.close(read_end)
     return xvfb, ":" + number.decode().strip()
+
+
+@contextlib.contextmanager
+def virtual_desktop(wine_run, scratch, width, height):
+    """A copy of the project's Wine prefix in scratch/wineprefix and a
+    virtual display of width x height: yields the prefix, the display
+    (":N") and the environment that runs Wine programs there; afterwards
+    ends the prefix's programs and the display and removes the copy."""
+    shared = subprocess.run([wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
+    prefix = os.path.join(scratch, "wineprefix")
+    # Other tests' programs make and remove folders in the shared prefix
+    # (below its temporary folder) while it is copied: what vanishes
+    # meanwhile is not copied, anything else that fails the copy does.
+    try:
+        shutil.copytree(shared, prefix, symlinks=True)
+    except shutil.Error as error:
+        if any("[Errno 2]" not in str(why) for _, _, why in error.args[0]):
+            raise
+    xvfb, display = start_display(width, height)
+    env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
+    # Wine starts the desktop's process for the first window a program
+    # opens, which takes a while and keeps that program's standard error
+    # open: started here, with no streams, the first window a test waits
+    # for shows at once, and no pipe of the test stays open.
+    subprocess.Popen([wine_run, "C:\\windows\\system32\\explorer.exe", "/desktop"], env=env,
+                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        yield prefix, display, env
+    finally:
+        subprocess.run([wine_run, "--server", "-k"], env=env)
+        xvfb.send_signal(signal.SIGTERM)
+        xvfb.wait()
+        shutil.rmtree(prefix, ignore_errors=True)
+
+
+def screenshot(display, path):
+    """The whole screen of display, kept as the PNG file path; its pixels as
+    8-bit RGB bytes, row after row."""
+    subprocess.run(["import", "-display", display, "-window", "root", path], check=True,
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    print("screenshot %s" % path)
+    return subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
 
 
 def processes_of(prefix, exe_name):

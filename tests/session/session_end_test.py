@@ -16,14 +16,13 @@ import argparse
 import glob
 import os
 import shutil
-import signal
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import check, outcome  # noqa: E402
-from wine_desktop import processes_of, start_display, wait_for, windows_path  # noqa: E402
+from wine_desktop import processes_of, virtual_desktop, wait_for, windows_path  # noqa: E402
 
 # The console interrupt's code, 0xC000013A, as Linux sees a Wine process end.
 INTERRUPTED_LOW_BYTE = 0x3A
@@ -73,12 +72,7 @@ def main():
     a = parser.parse_args()
     shutil.rmtree(a.scratch, ignore_errors=True)
     os.makedirs(a.scratch)
-    shared = subprocess.run([a.wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
-    prefix = os.path.join(a.scratch, "wineprefix")
-    shutil.copytree(shared, prefix, symlinks=True)
-    xvfb, display = start_display(640, 480)
-    env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
-    try:
+    with virtual_desktop(a.wine_run, a.scratch, 640, 480) as (prefix, display, env):
         check(display != ":", "Xvfb named no display")
         temp = temporary_folder(a, env)
         if check(os.path.isdir(temp), "the prefix's temporary folder: %r" % temp):
@@ -96,11 +90,6 @@ def main():
             ]
             for name in launchers:
                 end_session_while_running(a, env, prefix, temp, name)
-    finally:
-        subprocess.run([a.wine_run, "--server", "-k"], env=env)
-        xvfb.send_signal(signal.SIGTERM)
-        xvfb.wait()
-        shutil.rmtree(prefix, ignore_errors=True)
     return outcome()
 
 
