@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """The splash picture under Wine, end to end. The test draws a picture
 (two opaque colours side by side), packs the probe application with it and
-512 MiB of data as users pack (ombrix-pack --splash), and runs it on a
-virtual X display (Xvfb, on a display number it picks when it starts) with
-its own copy of the project's Wine prefix. Screenshots of the whole screen
+512 MiB of data in 4096 files as users pack (ombrix-pack --splash), and
+runs it on a virtual X display (Xvfb, on a display number it picks when it
+starts) with its own copy of the project's Wine prefix. Screenshots of the whole screen
 (ImageMagick's import) show what a person would see:
   - while it unpacks (the launcher held still with SIGSTOP once a third of
-    the data is on disk, so the frame is not a matter of luck): the picture,
+    the data is on disk and the picture shows, so the frame is not a matter
+    of luck): the picture,
     centred, with a progress bar along its bottom edge that has advanced and
     not finished;
   - once the application's window is up: that window, and no picture;
@@ -40,7 +41,10 @@ BAR_COLOUR = (0x1E, 0x90, 0xFF)   # process/splash_window.cpp
 TRACK_COLOUR = (0x30, 0x30, 0x30)
 BAR_HEIGHT = 6
 PROBE_COLOUR = (0, 200, 0)      # splash_probe.cpp's window, 160x160 at the top left
-DATA_FILES, DATA_FILE_BYTES = 8, 64 << 20
+# Many files, as applications hold: unpacked into the page cache, a few
+# big ones are on disk within a fraction of a second, before the picture's
+# first paint; creating thousands takes seconds.
+DATA_FILES, DATA_FILE_BYTES = 4096, 128 << 10
 TIME_OUT_S = 10                 # splash_time_out_ms
 
 
@@ -146,10 +150,13 @@ class Run:
 
 
 def shot_while_unpacking(a, screen, prefix, exe_name, unpack_glob, name):
-    """Holds the launcher still once a third of the data is on disk, takes
-    the screenshot, lets it go on; None when the data never came."""
+    """Holds the launcher still once a third of the data is on disk and its
+    picture shows, takes the screenshot, lets it go on; None when the data
+    never came, or all of it came before the picture."""
     total = DATA_FILES * DATA_FILE_BYTES
     if not wait_for(lambda: bytes_below(unpack_glob) >= total // 3, 60, 0.002):
+        return None
+    if not wait_for(lambda: shows_any_picture_colour(screen.shot(name)) or bytes_below(unpack_glob) >= total, 60, 0):
         return None
     pids = processes_of(prefix, exe_name)
     for pid in pids:
