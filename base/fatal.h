@@ -1,7 +1,12 @@
 // Fatal reports, written as the launcher's table of reports says
 // (base/reports.h). None of these returns: the launcher recovers from no
 // failure, and no report runs any clean-up, so a partly written extraction
-// directory stays on disk.
+// directory stays on disk. A report whose standard stream is not there (a
+// GUI program started from a shortcut has none) also shows in a message
+// box titled with the product's name, with the same text, when the
+// process's desktop can be seen; the process ends once the box is closed.
+// Where it can't be seen (a service, a task that runs whether or not its
+// user is logged on), or no window can be made, nothing waits.
 #pragma once
 #include "base/reports.h"
 #include "base/text16.h"
@@ -26,6 +31,12 @@ void run_before_reports(void (*step)());
 // without its trailing line breaks, and "Unknown error" where the system
 // has none.
 [[noreturn]] void fail_with_system_error(report which, unsigned long code);
+
+// report_load_failed's line for code (ERROR_MOD_NOT_FOUND), then on the
+// next line report_missing_dll's with dll_name, the DLL the module needs
+// that neither its folder nor Windows has; both on report_load_failed's
+// stream.
+[[noreturn]] void fail_with_missing_dll(unsigned long code, const unit16* dll_name);
 
 // report_open_failed with the target path of the file being written:
 // "Error, failed to open '<path>' for writing.".

@@ -9,6 +9,8 @@ static const report_row report_rows[report_count] = {
     {"Error, couldn't unpack file to target path.", "", report_to_stderr, detail_system_error, ends_with_exit_code_2},
     {"Error, couldn't launch child", "", report_to_stderr, detail_system_error, ends_with_exit_code_2},
     {"Error, load DLL.", "", report_to_stderr, detail_system_error, ends_with_exit_code_2},
+    {"Error, the module needs '", "', which is neither packed beside it nor part of Windows.", report_to_stderr,
+     detail_quoted, ends_with_exit_code_2},
     {"Error, failed to open '", "' for writing.", report_to_stderr, detail_quoted, ends_with_exit_code_2},
     {"Error, couldn't runtime expand spec '", "'.", report_to_stderr, detail_quoted, ends_with_fail_fast},
     {"Error, couldn't start program '", "'.", report_to_stderr, detail_quoted_system_error, ends_with_exit_code_2},

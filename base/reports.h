@@ -13,6 +13,7 @@ enum report {
     report_unpack_failed,        // a file could not be written or flushed to the disk
     report_launch_failed,        // the child could not be started
     report_load_failed,          // the module or a DLL it needs could not be loaded
+    report_missing_dll,          // after report_load_failed: the DLL neither packed nor part of Windows
     report_open_failed,          // a file could not be created new, or a folder made new
     report_expansion_failed,     // the extraction template could not be expanded
     report_program_failed,       // the runner could not start the packed program

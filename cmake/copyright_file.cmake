@@ -49,10 +49,13 @@ Comment: ombrix-pack and the launcher are the project's own code under the
  statically linked with the Zstandard decoder, the mingw-w64 runtime's
  start-up and support code and two routines of GCC's libgcc: an
  application shipped as such an executable must carry the Zstandard and
- mingw-w64 notices below. ombrix-pack.exe, the packer for
- Windows, is linked statically with the whole Zstandard library, the
- mingw-w64 runtime, winpthreads and GCC's runtime libraries. ombrix-pack
- for Linux links the system's libzstd, which comes with its own notice.
+ mingw-w64 notices below (THIRD-PARTY-NOTICES.txt beside this file, or
+ at the top of the zip for Windows, holds exactly those two). ombrix-pack.exe,
+ the packer for Windows, is linked statically with the whole Zstandard
+ library, the mingw-w64 runtime, winpthreads and GCC's runtime libraries;
+ ombrix-pe-inspect.exe, the inspector for Windows, with all but Zstandard.
+ ombrix-pack for Linux links the system's libzstd, which comes with its
+ own notice.
 
 Files: *
 Copyright: 2026 the ombrix-onefile authors
@@ -76,5 +79,13 @@ Copyright: 2026 the ombrix-onefile authors
  2010 Lockless Inc. (winpthreads' pthread.h)
  2009 Free Software Foundation, Inc. (libgcc, libstdc++)
 License: Zlib and BSD-3-clause-Zstandard and ZPL-2.1 and Expat-winpthreads and ${gcc_licence}
+
+Files: bin/ombrix-pe-inspect.exe
+Copyright: 2026 the ombrix-onefile authors
+ 2009-2016 the mingw-w64 project (the mingw-w64 runtime)
+ 2011-2016 mingw-w64 project (winpthreads)
+ 2010 Lockless Inc. (winpthreads' pthread.h)
+ 2009 Free Software Foundation, Inc. (libgcc, libstdc++)
+License: Zlib and ZPL-2.1 and Expat-winpthreads and ${gcc_licence}
 ${licences}")
 endfunction()

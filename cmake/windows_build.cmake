@@ -37,6 +37,7 @@ set(OMBRIX_WINDOWS_SOURCES
     folders/kept_location.cpp
     folders/kept_folder.cpp
     process/application_start.cpp
+    process/missing_dll.cpp
     process/launch_child.cpp
     process/child_handle.cpp
     process/cleanup.cpp
@@ -114,8 +115,8 @@ include(${CMAKE_CURRENT_LIST_DIR}/win64_zip.cmake)
 
 include(${PROJECT_SOURCE_DIR}/tests/windows_tests.cmake)
 add_subdirectory(tests/windows)
-foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/console tests/session tests/splash tests/packaging tests/install
-                 bench/windows examples)
+foreach(optional tests/reliability tests/abandoned tests/cache tests/contract tests/console tests/session tests/splash
+                 tests/desktop tests/packaging tests/install bench/windows examples)
     if(EXISTS ${PROJECT_SOURCE_DIR}/${optional}/CMakeLists.txt)
         add_subdirectory(${optional})
     endif()

@@ -32,3 +32,12 @@ target_compile_options(ombrix-pack PRIVATE -O2)
 target_link_options(ombrix-pack PRIVATE -static -municode)
 target_link_libraries(ombrix-pack PRIVATE ombrix_pack_core)
 set_target_properties(ombrix-pack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)
+
+# ombrix-pe-inspect.exe: the inspector for Windows, from the host tool's
+# sources over the same PE reader, beside the packer in the zip.
+include(${PROJECT_SOURCE_DIR}/tools/pe-inspect/sources.cmake)
+add_executable(ombrix-pe-inspect ${OMBRIX_PE_INSPECT_SOURCES} ${PROJECT_SOURCE_DIR}/tools/pe-inspect/main.cpp)
+target_compile_options(ombrix-pe-inspect PRIVATE -O2 -Wall -Wextra)
+target_link_options(ombrix-pe-inspect PRIVATE -static -municode)
+target_link_libraries(ombrix-pe-inspect PRIVATE ombrix_pack_shared)
+set_target_properties(ombrix-pe-inspect PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bin)

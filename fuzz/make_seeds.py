@@ -41,6 +41,28 @@ def payload(archive):
     return body + b"\0" + struct.pack("<Q", 3 + len(body) + 1)
 
 
+def pe_image(names, pe32=False):
+    """A PE image of one section (raw data at 0x200, RVA 0x1000) holding the
+    import table, its terminator and the names, as the launcher's reader and
+    the tools' both read it."""
+    table = len(names) * 20 + 20
+    blob = bytearray(table)
+    for i, name in enumerate(names):
+        struct.pack_into("<III", blob, i * 20 + 0, 0x2000, 0, 0)
+        struct.pack_into("<II", blob, i * 20 + 12, 0x1000 + len(blob), 0x3000)
+        blob += name + b"\0"
+    blob += b"\0" * (-len(blob) % 0x200)
+    directories = 96 if pe32 else 112
+    optional = bytearray(directories + 16 * 8)
+    struct.pack_into("<H", optional, 0, 0x10B if pe32 else 0x20B)
+    struct.pack_into("<I", optional, directories - 4, 16)
+    struct.pack_into("<II", optional, directories + 8, 0x1000 if names else 0, table)
+    coff = struct.pack("<HHIIIHH", 0x14C if pe32 else 0x8664, 1, 0, 0, 0, len(optional), 0x2022)
+    section = b".idata\0\0" + struct.pack("<IIIIIIHHI", len(blob), 0x1000, len(blob), 0x200, 0, 0, 0, 0, 0xC0000040)
+    headers = bytearray(b"MZ" + b"\0" * 0x3A + struct.pack("<I", 0x40)) + b"PE\0\0" + coff + optional + section
+    return bytes(headers + b"\0" * (0x200 - len(headers)) + blob)
+
+
 def main():
     two = entry("app.dll", bytes(range(100))) + entry("data\\x.txt", b"ab" * 20000) + END
     save("payload_walk", "raw_two_entries", b"\0" + payload(two))
@@ -73,6 +95,11 @@ def main():
     save("command_line", "plain", arguments("C:\\Apps\\Tool.exe", "one", "two"))
     save("command_line", "quoting", arguments("C:\\Apps\\Tool.exe", "a b", "", "say \"hi\"", "tab\there"))
     save("command_line", "backslashes", arguments("C:\\x\\t.exe", "C:\\dir\\", "a\\\\\"b", "\\\\server\\share\\ x"))
+
+    save("module_imports", "pe32_plus_two_imports", pe_image([b"KERNEL32.dll", b"left_out.dll"]))
+    save("module_imports", "pe32_one_import", pe_image([b"msvcrt.dll"], pe32=True))
+    save("module_imports", "no_imports", pe_image([]))
+    save("module_imports", "cut_in_names", pe_image([b"KERNEL32.dll", b"USER32.dll"])[:0x230])
 
     save("entry_name", "utf16_nested", b"\0" + utf16("lib\\site\\module.pyd"))
     save("entry_name", "utf16_device", b"\0" + utf16("data\\com1.txt"))

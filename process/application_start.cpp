@@ -10,6 +10,7 @@
 #include "base/handoff_env.h"
 #include "paths/exe_path.h"
 #include "paths/path_join.h"
+#include "process/missing_dll.h"
 
 // One unit more than a path buffer, like the own-path cache it copies.
 enum { executable_directory_capacity = 4097 };
@@ -45,7 +46,7 @@ int run_application_module(const unit16* directory, const unit16* module_name, i
     HMODULE module = LoadLibraryExW(module_path, nullptr,
                                     LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR | LOAD_LIBRARY_SEARCH_USER_DIRS |
                                         LOAD_LIBRARY_SEARCH_SYSTEM32);
-    if (module == nullptr) fail_with_system_error(report_load_failed, GetLastError());
+    if (module == nullptr) fail_module_load(GetLastError(), directory, module_path);
     auto run_code = reinterpret_cast<run_code_function>(
         reinterpret_cast<void*>(GetProcAddress(module, "run_code")));
     if (run_code == nullptr) fail_with_message(report_no_entry_point);

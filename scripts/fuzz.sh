@@ -19,7 +19,7 @@ elif [ -n "${1:-}" ]; then
 fi
 case "$seconds" in ''|*[!0-9]*) echo "error: seconds must be a whole number, got '$seconds'" >&2; exit 2 ;; esac
 
-targets=(payload_walk path_template command_line entry_name)
+targets=(payload_walk path_template command_line entry_name module_imports)
 build=build/fuzz
 
 command -v clang++ >/dev/null || { echo "error: clang++ not found (run scripts/setup.sh)" >&2; exit 1; }

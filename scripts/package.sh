@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds what is missing and writes the Debian package of the install to
-# build/ombrix-onefile_VERSION_amd64.deb, and the packer for Windows with its
-# kit to build/ombrix-onefile-VERSION-win64.zip; install the first with
+# build/ombrix-onefile_VERSION_amd64.deb, and the packer and the inspector for
+# Windows with their kit, the example and the notices to ship to
+# build/ombrix-onefile-VERSION-win64.zip (cmake/win64_zip.cmake); install the
+# first with
 #     apt-get install ./build/ombrix-onefile_*.deb
 # and unpack the second anywhere on Windows.
 set -euo pipefail

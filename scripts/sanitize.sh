@@ -15,7 +15,8 @@ build=build/sanitize
 # than -O2.
 cmake --preset sanitize >/dev/null
 cmake --build "$build" -j "$(nproc)" --target host_unit_tests packer_unit_tests ombrix-pack ombrix_pack_man_page packer_fixtures make_test_payload \
-      fuzz_replay_payload_walk fuzz_replay_path_template fuzz_replay_command_line fuzz_replay_entry_name
+      fuzz_replay_payload_walk fuzz_replay_path_template fuzz_replay_command_line fuzz_replay_entry_name \
+      fuzz_replay_module_imports
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)" -R '^(host_unit_tests|packer\.|fuzz_replay\.)'

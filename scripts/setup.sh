@@ -8,9 +8,14 @@
 #     bash scripts/setup.sh --build   only what building the packer and its kit needs
 #                                     (scripts/install.sh)
 #
-# Run by a user other than root, it changes nothing: when everything is
-# there it just returns; otherwise it names, in one line, what root must
-# install, and fails.
+# Run by a user other than root, it installs nothing: when every package is
+# there it fetches the sources itself (apt-get source needs no root) into
+# build/third_party; otherwise, or when the machine lists no Debian source
+# packages, it names in one line what root must run, and fails. Run by root
+# in a checkout that is another user's, it does only what needs root:
+# installs the packages and enables the source lists (then, as that user,
+# the same command fetches the sources), and writes nothing into the
+# checkout, which stays its owner's.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 third_party="$root/build/third_party"
@@ -43,23 +48,54 @@ for ((i = 0; i < ${#sources[@]}; i += 4)); do
   [ -f "$third_party/${sources[i + 2]}/${sources[i + 3]}" ] || need_src=1
 done
 
-if [ "$(id -u)" != 0 ] && { [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; }; then
-  if [ ${#missing[@]} -gt 0 ]; then
+# Whether apt lists the source packages to fetch: Debian's source lists are
+# enabled and were downloaded.
+sources_listed() {
+  local i
+  for ((i = 0; i < ${#sources[@]}; i += 4)); do
+    apt-cache showsrc "${sources[i]}" 2>/dev/null | grep -q '^Package: ' || return 1
+  done
+}
+lists_ready=1
+[ "$need_src" = 0 ] || sources_listed || lists_ready=0
+
+if [ "$(id -u)" != 0 ] && { [ ${#missing[@]} -gt 0 ] || [ "$lists_ready" = 0 ]; }; then
+  if [ "$lists_ready" = 1 ]; then
     echo "setup: missing packages; as root: apt-get install ${missing[*]}" >&2
   else
-    echo "setup: sources are missing in build/third_party; as root: bash scripts/setup.sh ${1:-}" >&2
+    echo "setup: ${missing[*]:+missing packages (${missing[*]}) and }Debian's source packages are not listed;" \
+         "as root: bash $root/scripts/setup.sh ${1:-}" >&2
   fi
   exit 1
 fi
-[ "$need_src" = 0 ] || bash "$root/scripts/enable-deb-src.sh"
 
-if [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; then
-  export DEBIAN_FRONTEND=noninteractive
-  apt-get update -qq
+# Root in another user's checkout: the packages and the source lists only.
+owner=$(stat -c %u "$root")
+others_checkout=0
+[ "$(id -u)" != 0 ] || [ "$owner" = 0 ] || others_checkout=1
+
+# Root's part: the source lists where apt keeps its configuration
+# (APT_CONFIG may move it), refreshed with the package lists, and the
+# packages.
+if [ "$(id -u)" = 0 ]; then
+  if [ "$need_src" = 1 ]; then
+    apt_etc=$(apt-config shell apt_etc Dir::Etc/d | sed -n "s/^apt_etc='\(.*\)'$/\1/p")
+    bash "$root/scripts/enable-deb-src.sh" "${apt_etc%/}"
+  fi
+  if [ ${#missing[@]} -gt 0 ] || [ "$need_src" = 1 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+  fi
+  if [ ${#missing[@]} -gt 0 ]; then
+    echo "setup: installing ${missing[*]}"
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  fi
 fi
-if [ ${#missing[@]} -gt 0 ]; then
-  echo "setup: installing ${missing[*]}"
-  apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ "$others_checkout" = 1 ]; then
+  user=$(id -nu "$owner" 2>/dev/null || echo "$owner")
+  echo "setup: packages and source lists ready; this checkout is $user's:" \
+       "as $user, the same command fetches the sources into it"
+  exit 0
 fi
 
 for ((i = 0; i < ${#sources[@]}; i += 4)); do

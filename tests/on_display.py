@@ -15,7 +15,7 @@ import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_desktop import own_prefix_on_display  # noqa: E402
+from wine_desktop import virtual_desktop  # noqa: E402
 
 
 def main():
@@ -28,8 +28,8 @@ def main():
     command = a.program[1:] if a.program[:1] == ["--"] else a.program
     shutil.rmtree(a.scratch, ignore_errors=True)
     os.makedirs(a.scratch)
-    with own_prefix_on_display(a.wine_run, a.scratch, 640, 480) as env:
-        if env["DISPLAY"] == ":":
+    with virtual_desktop(a.wine_run, a.scratch, 640, 480, start_desktop=False) as (_, display, env):
+        if display == ":":
             print("on_display: Xvfb named no display")
             return 1
         try:

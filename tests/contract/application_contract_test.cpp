@@ -505,6 +505,36 @@ TEST(application_contract, failures_report_their_line_on_their_stream_with_exit_
     }
 }
 
+// A module whose DLL was left out of the pack: the load report, then a
+// line naming the DLL, whether the module imports it or a packed DLL does,
+// in the child of the default mode as in the cached mode's one process.
+// A load that fails for another reason names none (not_a_dll above).
+TEST(application_contract, a_dll_left_out_of_the_pack_is_named_after_the_load_report) {
+    struct row {
+        launch_mode mode;
+        const wchar_t* launcher;
+    } const rows[] = {
+        {default_mode, L"missing_direct"},
+        {default_mode, L"missing_through"},
+        {cached_mode, L"missing_direct_cached"},
+    };
+    const std::regex expected(report_pattern(report_load_failed, "126\\] [^\r\n]+") +
+                              report_pattern(report_missing_dll, "left_out\\.dll"));
+    for (const row& c : rows) {
+        mode_run run(c.mode);
+        process_result r = run_process(run.start(c.launcher));
+        const std::string what = std::string(mode_name(c.mode)) + ", " + to_utf8(c.launcher);
+        EXPECT_EQ(2u, r.exit_code) << what << "\n" << describe(r);
+        EXPECT_TRUE(r.out.empty() && std::regex_match(r.err, expected)) << what << "\n" << describe(r);
+    }
+}
+
+// Started as from a shortcut, the report has no stream to go to: a person
+// would see it in a message box (tests/desktop shows it on a virtual
+// display), and the process ends with 2 once it is closed. Wine differs
+// where it has no display, as for this test (its CMake sets none): no window
+// can be made, so the box returns at once and the run ends as it did before
+// there was a box.
 TEST(application_contract, without_standard_handles_a_failure_still_ends_with_exit_code_2) {
     struct row {
         launch_mode mode;

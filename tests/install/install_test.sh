@@ -6,7 +6,8 @@
 # packed with CACHE and EXTRACT_TO, which keeps its folder where it says, and
 # one packed with CONSOLE, a console program, and as its project's
 # add_test(COMMAND <target>) runs it. The install holds the manual page,
-# which man shows, and the licences.
+# which man shows, the licences and the notices to ship; the example
+# (examples/hello) builds with it as a project of its own.
 #
 #   install_test.sh HOST_BUILD WINDOWS_BUILD SCRATCH
 set -euo pipefail
@@ -44,6 +45,9 @@ for licence in "Zlib" "BSD-3-clause-Zstandard" "ZPL-2.1"; do
     grep -q "^License: $licence$" "$copyright" || fail "$copyright has no $licence text"
 done
 grep -qF " For Zstandard software" "$copyright" || fail "$copyright lacks Zstandard's own text"
+notices=$prefix/share/doc/ombrix-onefile/THIRD-PARTY-NOTICES.txt
+grep -qF "For Zstandard software" "$notices" && grep -qF "mingw-w64 runtime (crt startup code" "$notices" ||
+    fail "$notices lacks a notice to ship"
 
 cp -r "$here/outside" "$scratch/project"
 build=$scratch/project-build
@@ -99,4 +103,15 @@ grep -qx "message: second message" <<<"$out" || fail "after the edit it printed:
 # Nothing changed: nothing repacks.
 log=$(cmake --build "$build" 2>&1)
 ! grep -q "Packing" <<<"$log" || fail "an unchanged project repacked: $log"
+# The example, as the zip for Windows carries it: a project of its own that
+# finds the install.
+cp -r "$here/../../examples/hello" "$scratch/hello"
+cmake -S "$scratch/hello" -B "$scratch/hello-build" -G Ninja \
+      -DCMAKE_TOOLCHAIN_FILE="$prefix/share/ombrix-onefile/mingw-w64-x86_64.cmake" \
+      -DCMAKE_PREFIX_PATH="$prefix" >/dev/null || fail "the example did not configure with the install"
+log=$(cmake --build "$scratch/hello-build" 2>&1) || fail "the example did not build with the install: $log"
+out=$("$prefix/share/ombrix-onefile/wine-run" "$scratch/hello-build/Hello.exe" first 2>&1 | tr -d '\r') ||
+    fail "the example's Hello.exe: $out"
+grep -qx "argument 1: first" <<<"$out" && grep -qx "Hello from a file packed beside the application." <<<"$out" ||
+    fail "the example's Hello.exe printed: $out"
 echo "install test: passed"

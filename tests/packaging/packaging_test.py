@@ -22,10 +22,13 @@
              image `ombrix-pack -o` makes
   rebuild    ombrix_add_onefile() in a project of its own, with Ninja and
              Makefiles, packs again exactly when something packed changed
-  windows_packer  the zip for Windows unpacked, its ombrix-pack.exe run under
-             Wine with Windows paths: the same bytes as the Linux packer's
-             from the same inputs, a program packed as it is among them, and
-             the executable runs
+  windows_packer  the zip for Windows unpacked: what it holds (the inspector,
+             the example, the notices to ship, the licences, and no doc naming
+             a licence file it lacks); its ombrix-pack.exe run under Wine with
+             Windows paths: help that speaks of Windows, the same bytes as the
+             Linux packer's from the same inputs, and the executable runs,
+             read back by its ombrix-pe-inspect.exe as the Linux one reads it;
+             a program packed as it is among them
   program    an ordinary program packed as it is takes the program's look:
              its subsystem, icon, version record (and from it the image's
              texts) and manifest, each unless its option is given; the
@@ -736,6 +739,53 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def path_of_testapp(a):
+    return windows_path(a.testapp)
+
+
+# The notices every packed executable must be shipped with: the texts of
+# the code linked into the launcher (docs/application.md), and only those.
+NOTICES = ["Zstandard.txt", "mingw-w64.txt"]
+NOT_NOTICES = ["winpthreads.txt", "GCC-runtime-library-exception.txt"]
+
+
+def check_zip_contents(a, top):
+    """The inspector, the example as the repository has it, the notices,
+    and docs that name no licence file the zip lacks."""
+    check(os.path.isfile(os.path.join(top, "bin", "ombrix-pe-inspect.exe")), "the zip lacks bin/ombrix-pe-inspect.exe")
+    example = os.path.join(a.source, "examples", "hello")
+    for root, _, names in os.walk(example):
+        for name in names:
+            relative = os.path.relpath(os.path.join(root, name), example)
+            zipped = os.path.join(top, "examples", "hello", relative)
+            check(os.path.isfile(zipped) and open(zipped, "rb").read() == open(os.path.join(root, name), "rb").read(),
+                  "the zip's examples/hello/%s is not the example's" % relative)
+    notices_path = os.path.join(top, "THIRD-PARTY-NOTICES.txt")
+    if check(os.path.isfile(notices_path), "the zip has no THIRD-PARTY-NOTICES.txt"):
+        notices = open(notices_path, "rb").read()
+        check(b"\n" not in notices.replace(b"\r\n", b""), "THIRD-PARTY-NOTICES.txt has lines not ended by CR LF")
+        notices = notices.decode("utf-8").replace("\r\n", "\n")
+        for name in NOTICES + NOT_NOTICES:
+            text = open(os.path.join(a.source, "licenses", name)).read().rstrip("\n")
+            check((text in notices) == (name in NOTICES), "THIRD-PARTY-NOTICES.txt %s licenses/%s" %
+                  ("lacks" if name in NOTICES else "holds", name))
+    named = set()
+    for doc in glob.glob(os.path.join(top, "docs", "*.md")) + [os.path.join(top, "README.md")]:
+        named.update(re.findall(r"licenses[/\\]([\w.-]+\.txt)", open(doc, encoding="utf-8").read()))
+    for name in sorted(named):
+        check(os.path.isfile(os.path.join(top, "licenses", name)), "the zip's docs name licenses/%s, which it lacks" % name)
+
+
+def check_windows_help(a, packer):
+    """ombrix-pack.exe --help speaks of Windows: what stops it, and texts as
+    Windows gives them."""
+    helped = wine(a, packer, ["--help"])
+    text = helped.stdout.decode(errors="replace")
+    check(helped.returncode == 0 and "Ctrl+C" in text and "Unicode" in text, "ombrix-pack.exe --help: %r" % text[-600:])
+    for linux_only in ["SIGINT", "SIGTERM", "SIGHUP", "UTF-8 without", "../share"]:
+        check(linux_only not in text, "ombrix-pack.exe --help speaks of %s" % linux_only)
+
+
 def group_windows_packer(a):
     """The zip for Windows as users get it: unpacked, its ombrix-pack.exe,
     run under Wine with Windows paths and no --kit (it finds its kit beside
@@ -761,6 +811,8 @@ def group_windows_packer(a):
     for name in ["Zstandard.txt", "mingw-w64.txt", "winpthreads.txt", "GCC-runtime-library-exception.txt"]:
         first = open(os.path.join(a.source, "licenses", name)).read().splitlines()[0]
         check(" " + first + "\n" in copyright_text, "the zip's copyright lacks licenses/%s" % name)
+    check_zip_contents(a, top)
+    check_windows_help(a, packers[0])
     inputs = fresh_dir(os.path.join(scratch, "inputs"))
     with open(os.path.join(inputs, "notes.txt"), "w") as f:
         f.write("added beside the data\n")
@@ -812,6 +864,21 @@ def group_windows_packer(a):
                   "ombrix-pack.exe wrote other bytes than the Linux packer for a program")
     result = wine(a, os.path.join(scratch, "windows", "App.exe"), env={"TESTAPP_EXIT": "42"})
     check(result.returncode == 42, "the executable exited %d: %s" % (result.returncode, result.stderr.decode(errors="replace")))
+    # The zip's inspector reads it back as the Linux one does, byte for byte.
+    inspector = os.path.join(top, "bin", "ombrix-pe-inspect.exe")
+    read_back = wine(a, inspector, [windows_path(os.path.join(scratch, "windows", "App.exe"))])
+    linux_read = run([a.pe_inspect, linux])
+    check(read_back.returncode == 0 and b"manifest-begin" in read_back.stdout and
+          read_back.stdout == linux_read.stdout,
+          "ombrix-pe-inspect.exe read the exe otherwise than ombrix-pe-inspect: exit %d, %r" %
+          (read_back.returncode, (read_back.stdout + read_back.stderr)[:400]))
+    # Paths the packer builds itself use Windows' separator in messages.
+    zip_kit = os.path.join(top, "share", "ombrix-onefile", "kit")
+    stub = windows_path(os.path.join(zip_kit, "gui.stub"))
+    refused = wine(a, packers[0], ["--kit", windows_path(zip_kit), "-o", stub, path_of_testapp(a)])
+    text = refused.stderr.decode(errors="replace")
+    check(refused.returncode == 1 and "is also an input (%s)" % stub in text and "/" not in text,
+          "output over the kit's stub: %r" % text)
     other_case = windows_path(os.path.join(inputs, "APP.ICO"))
     refused = wine(a, packers[0], options(windows_path) + ["-o", other_case])
     text = refused.stderr.decode(errors="replace")

@@ -1125,6 +1125,44 @@ def group_cli():
     check(re.search(r"\(100%\)\x1b\[K$", updates[-1]) is not None, "the last update is %r" % updates[-1])
 
 
+def group_doubts():
+    """Doubts about an executable that passes every check, told as one
+    warning each before the summary: an output without .exe, and {COMPANY}
+    falling back to the product's text in the extraction folder's template;
+    a template refused for what {COMPANY} gives says where that came from."""
+    case = fresh_dir(os.path.join(tools.work, "doubts"))
+    cache = ["--cache", "--product", "My App"]
+    rows = [
+        (["-o", "App"], ["App does not end in .exe", "name it App.exe"]),
+        (["-o", "App.EXE"], []),
+        (cache + ["-o", "Cached.exe"], ["no --company given", "{COMPANY}", "'My App'"]),
+        (cache + ["--company", "Maker", "-o", "Cached.exe"], []),
+        (cache + ["--extract-to", "{CACHE_DIR}\\{PRODUCT}", "-o", "Cached.exe"], []),
+        (["--extract-to", "{TEMP}\\{COMPANY}\\run_{RANDOM}", "-o", "Run"],
+         ["Run does not end in .exe", "no --company given"]),
+    ]
+    for arguments, fragments in rows:
+        what = "doubts, %s" % " ".join(arguments)
+        output = os.path.join(case, arguments[-1])
+        arguments = arguments[:-1] + [output]
+        result = run_packer(["--kit", tools.kit, "-l", "1"] + arguments + [module_path()])
+        lines = result.stderr.decode(errors="replace").splitlines()
+        if not check(result.returncode == 0 and lines and is_summary((lines[-1] + "\n").encode()),
+                     "%s: exit %d, %r" % (what, result.returncode, lines)):
+            continue
+        warnings = lines[:-1]
+        check(all(line.startswith("warning: ") for line in warnings), "%s: %r" % (what, warnings))
+        check(all(any(f in line for line in warnings) for f in fragments) and len(warnings) == len(
+              {line for f in fragments for line in warnings if f in line}), "%s: warned %r" % (what, warnings))
+        check(bool(warnings) == bool(fragments), "%s: warned %r" % (what, warnings))
+    for company, said in [([], True), (["--company", "Maker"], False)]:
+        result = run_packer(["--kit", tools.kit, "--cache", "--product", "My App."] + company +
+                            ["-o", os.path.join(case, "x.exe"), module_path()])
+        text = result.stderr.decode(errors="replace")
+        check(result.returncode == 1 and ("the product's text: no --company was given" in text) == said,
+              "a refused template, company %s: %r" % (company, text))
+
+
 def size_of_image(path):
     data = read_bytes(path)
     pe = struct.unpack_from("<I", data, 0x3C)[0]
@@ -1301,6 +1339,7 @@ GROUPS = {
     "limits": group_limits,
     "splash": group_splash,
     "programs": group_programs,
+    "doubts": group_doubts,
 }
 
 

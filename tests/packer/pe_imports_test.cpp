@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "exact_bytes.h"
+#include "le_put.h"
 #include "tools/pe/pe_imports.h"
 
 namespace {
@@ -77,10 +78,6 @@ import_layout locate_imports(const std::vector<unsigned char>& bytes) {
         if (end + 1 > layout.names_end) layout.names_end = end + 1;
     }
     return layout;
-}
-
-void put32(std::vector<unsigned char>* b, uint64_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i) (*b)[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
 
 TEST(pe_imports, reads_dlls_from_the_cross_compiler) {

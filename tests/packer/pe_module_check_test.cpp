@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "exact_bytes.h"
+#include "le_put.h"
 #include "ombrix-pack/inputs/pe_module_check.h"
 #include "ombrix-pack/inputs/program_check.h"
 
@@ -24,16 +25,6 @@ pe_check_result check(const std::vector<unsigned char>& bytes) {
         EXPECT_FALSE(why.empty());
     }
     return result;
-}
-
-void put16(std::vector<unsigned char>* b, size_t at, uint32_t v) {
-    (*b)[at] = v & 0xFF;
-    (*b)[at + 1] = (v >> 8) & 0xFF;
-}
-
-void put32(std::vector<unsigned char>* b, size_t at, uint32_t v) {
-    put16(b, at, v & 0xFFFF);
-    put16(b, at + 2, v >> 16);
 }
 
 // Layout: headers in the first 0x200 bytes, one section (RVA 0x1000, file

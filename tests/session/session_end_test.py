@@ -26,7 +26,7 @@ import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import check, outcome  # noqa: E402
-from wine_desktop import own_prefix_on_display, processes_of, wait_for, windows_path  # noqa: E402
+from wine_desktop import processes_of, virtual_desktop, wait_for, windows_path  # noqa: E402
 
 # The console interrupt's code, 0xC000013A, as Linux sees a Wine process end.
 INTERRUPTED_LOW_BYTE = 0x3A
@@ -81,9 +81,8 @@ def main():
     a = parser.parse_args()
     shutil.rmtree(a.scratch, ignore_errors=True)
     os.makedirs(a.scratch)
-    with own_prefix_on_display(a.wine_run, a.scratch, 640, 480) as env:
-        prefix = env["WINEPREFIX"]
-        check(env["DISPLAY"] != ":", "Xvfb named no display")
+    with virtual_desktop(a.wine_run, a.scratch, 640, 480, start_desktop=False) as (prefix, display, env):
+        check(display != ":", "Xvfb named no display")
         try:
             messages = subprocess.run([a.wine_run, os.path.join(a.e2e_bin, "session_message_tests.exe")], env=env,
                                       stdin=subprocess.DEVNULL, capture_output=True, text=True, errors="replace",

@@ -26,7 +26,6 @@ import argparse
 import glob
 import os
 import shutil
-import signal
 import struct
 import subprocess
 import sys
@@ -35,7 +34,7 @@ import zlib
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 from script_checks import check, outcome  # noqa: E402
-from wine_desktop import start_display, wait_for, windows_path  # noqa: E402
+from wine_desktop import screenshot, virtual_desktop, wait_for, windows_path  # noqa: E402
 
 SCREEN = (640, 480)
 PICTURE = (320, 200)
@@ -65,12 +64,7 @@ class Screen:
         os.makedirs(folder, exist_ok=True)
 
     def shot(self, name):
-        path = os.path.join(self.folder, name + ".png")
-        subprocess.run(["import", "-display", self.display, "-window", "root", path], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True, capture_output=True).stdout
-        print("screenshot %s" % path)
-        return Shot(raw, name)
+        return Shot(screenshot(self.display, os.path.join(self.folder, name + ".png")), name)
 
     def shot_until(self, name, condition, seconds):
         """Screenshots until one meets condition, for at most seconds; the
@@ -330,28 +324,21 @@ def main():
                        a.probe_program)
     shutil.rmtree(os.path.join(a.scratch, "data"))
     check_imports(a, default_exe)
-    shared = subprocess.run([a.wine_run, "--prefix"], capture_output=True, text=True).stdout.strip()
-    prefix = os.path.join(a.scratch, "wineprefix")
-    shutil.copytree(shared, prefix, symlinks=True)
-    xvfb, display = start_display(*SCREEN)
-    env = dict(os.environ, WINEPREFIX=prefix, DISPLAY=display)
     try:
-        check(display != ":", "Xvfb named no display")
-        screen = Screen(display, os.path.join(a.scratch, "shots"))
-        temp = prefix_path(a, env, "%TEMP%")
-        cache_root = prefix_path(a, env, "%LOCALAPPDATA%\\splash-test")
-        if check(os.path.isdir(temp), "the prefix's temporary folder: %r" % temp):
-            start_that_unpacks(a, env, screen, default_exe, "default", os.path.join(temp, "onefile_*"), "default mode")
-            hand_off(a, env, screen, default_exe)
-            cached_mode(a, env, screen, cache_root, cached_exe)
-            start_that_unpacks(a, env, screen, program_exe, "program",
-                               os.path.join(prefix_path(a, env, "%LOCALAPPDATA%\\splash-program"), "**"),
-                               "a program packed as it is, cached mode")
+        with virtual_desktop(a.wine_run, a.scratch, *SCREEN) as (_, display, env):
+            check(display != ":", "Xvfb named no display")
+            screen = Screen(display, os.path.join(a.scratch, "shots"))
+            temp = prefix_path(a, env, "%TEMP%")
+            cache_root = prefix_path(a, env, "%LOCALAPPDATA%\\splash-test")
+            if check(os.path.isdir(temp), "the prefix's temporary folder: %r" % temp):
+                start_that_unpacks(a, env, screen, default_exe, "default", os.path.join(temp, "onefile_*"),
+                                   "default mode")
+                hand_off(a, env, screen, default_exe)
+                cached_mode(a, env, screen, cache_root, cached_exe)
+                start_that_unpacks(a, env, screen, program_exe, "program",
+                                   os.path.join(prefix_path(a, env, "%LOCALAPPDATA%\\splash-program"), "**"),
+                                   "a program packed as it is, cached mode")
     finally:
-        subprocess.run([a.wine_run, "--server", "-k"], env=env)
-        xvfb.send_signal(signal.SIGTERM)
-        xvfb.wait()
-        shutil.rmtree(prefix, ignore_errors=True)
         for exe in glob.glob(os.path.join(a.scratch, "*.exe")):
             os.remove(exe)
     return outcome()

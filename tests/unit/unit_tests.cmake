@@ -19,4 +19,5 @@ set(OMBRIX_UNIT_TEST_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/kept_folder_name_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/kept_use_rule_test.cpp
     ${CMAKE_CURRENT_LIST_DIR}/write_queue_test.cpp
-    ${CMAKE_CURRENT_LIST_DIR}/run_ahead_test.cpp)
+    ${CMAKE_CURRENT_LIST_DIR}/run_ahead_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/module_imports_test.cpp)

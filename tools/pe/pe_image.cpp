@@ -4,9 +4,6 @@
 
 namespace {
 
-const uint16_t pe32_magic = 0x10B;
-const uint16_t pe32_plus_magic = 0x20B;
-
 // Names longer than eight bytes are stored as "/N", an offset into the COFF
 // string table that follows the symbol table; mingw's linker keeps it.
 std::string section_name(byte_view file, const uint8_t raw[8], uint32_t symbols, uint32_t symbol_count) {
@@ -39,16 +36,18 @@ pe_parse_result fail(std::string* why, pe_parse_result result, const char* text)
 // the stack and heap sizes and the directory count.
 bool read_format_fields(byte_view optional, pe_image* image) {
     if (image->pe32_plus) {
-        image->directories_at = 112;
+        image->directories_at = optional_directories_pe32_plus;
         return read_u64(optional, 24, &image->image_base) && read_u64(optional, 72, &image->stack_reserve) &&
                read_u64(optional, 80, &image->stack_commit) && read_u64(optional, 88, &image->heap_reserve) &&
-               read_u64(optional, 96, &image->heap_commit) && read_u32(optional, 108, &image->directory_count);
+               read_u64(optional, 96, &image->heap_commit) &&
+               read_u32(optional, optional_directory_count_pe32_plus, &image->directory_count);
     }
     uint32_t base, stack_reserve, stack_commit, heap_reserve, heap_commit;
-    image->directories_at = 96;
+    image->directories_at = optional_directories_pe32;
     if (!read_u32(optional, 28, &base) || !read_u32(optional, 72, &stack_reserve) ||
         !read_u32(optional, 76, &stack_commit) || !read_u32(optional, 80, &heap_reserve) ||
-        !read_u32(optional, 84, &heap_commit) || !read_u32(optional, 92, &image->directory_count))
+        !read_u32(optional, 84, &heap_commit) ||
+        !read_u32(optional, optional_directory_count_pe32, &image->directory_count))
         return false;
     image->image_base = base;
     image->stack_reserve = stack_reserve;
@@ -113,9 +112,9 @@ pe_parse_result parse_pe_image(byte_view file, pe_image* image, std::string* why
     uint16_t magic;
     if (!sub_view(file, image->optional_header, optional_size, &optional) || !read_u16(optional, optional_magic, &magic))
         return fail(why, pe_parse_malformed, "its PE optional header is missing or cut short");
-    if (magic != pe32_magic && magic != pe32_plus_magic)
+    if (magic != optional_magic_pe32 && magic != optional_magic_pe32_plus)
         return fail(why, pe_parse_malformed, "its PE optional header has an unknown format");
-    image->pe32_plus = magic == pe32_plus_magic;
+    image->pe32_plus = magic == optional_magic_pe32_plus;
     if (!read_format_fields(optional, image) || !read_common_fields(optional, image) ||
         optional_size < image->directories_at)
         return fail(why, pe_parse_malformed, "its PE optional header is cut short");

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tools/pe/byte_view.h"
-#include "tools/pe/pe_format.h"
+#include "base/pe_format.h"
 
 constexpr uint16_t pe_machine_x86_64 = 0x8664;
 constexpr uint16_t pe_characteristic_dll = 0x2000;

@@ -2,8 +2,6 @@
 
 namespace {
 
-const uint32_t descriptor_size = 20;
-
 bool fail(std::string* why, const char* text) {
     *why = text;
     return false;
@@ -35,10 +33,12 @@ bool read_import_names(byte_view file, const pe_image& image, std::vector<std::s
         return fail(why, "its import table lies outside the file");
     // The table ends at an all-zero descriptor; the directory's size is
     // often wrong, so the end of the section's data is the only bound.
-    for (uint64_t at = 0;; at += descriptor_size) {
+    for (uint64_t at = 0;; at += import_descriptor_size) {
         uint32_t lookup, name_rva, first_thunk;
-        if (!read_u32(table, at, &lookup) || !read_u32(table, at + 12, &name_rva) ||
-            !read_u32(table, at + 16, &first_thunk) || !view_has(table, at, descriptor_size))
+        if (!read_u32(table, at + import_descriptor_lookup, &lookup) ||
+            !read_u32(table, at + import_descriptor_name, &name_rva) ||
+            !read_u32(table, at + import_descriptor_first_thunk, &first_thunk) ||
+            !view_has(table, at, import_descriptor_size))
             return fail(why, "its import table lies outside the file or has no end");
         if (lookup == 0 && name_rva == 0 && first_thunk == 0) return true;
         std::string name;

@@ -114,6 +114,13 @@ bool set_console(const char*, pack_options* o) {
     return true;
 }
 
+// The kit's default place as this system writes it (install_layout.h).
+#ifdef _WIN32
+#define OMBRIX_KIT_BESIDE_PROGRAM "..\\share\\ombrix-onefile\\kit"
+#else
+#define OMBRIX_KIT_BESIDE_PROGRAM "../share/ombrix-onefile/kit"
+#endif
+
 const option_row rows[] = {
     {'o', "output", "PATH", scope_any, action_set, "OUTPUT",
      "file to write (required); written whole or not at all,\n"
@@ -210,7 +217,7 @@ const option_row rows[] = {
      "folder holding the launcher's stub images (gui.stub,\n"
      "console.stub, splash.stub), the runner a program is\n"
      "packed with (ombrix-runner.dll), launcher.manifest and\n"
-     "ombrix.ico (default: ../share/ombrix-onefile/kit\n"
+     "ombrix.ico (default: " OMBRIX_KIT_BESIDE_PROGRAM "\n"
      "beside this program's folder, where an install and the\n"
      "build tree put it)",
      set_kit},
@@ -269,19 +276,35 @@ const char usage_description[] =
     "option is given. A module gives a GUI (or, with --console, console)\n"
     "executable with the kit's icon and manifest.\n";
 
+// What the notes say of the system the packer runs on: how its arguments
+// arrive and what stops it. The manual page is written on Linux, so it
+// keeps the Linux wording; ombrix-pack.exe's --help speaks of Windows.
+#ifdef _WIN32
+#define OMBRIX_TEXTS_NOTE                                                    \
+    "Texts and paths are Unicode, as the command line gives them, without\n" \
+    "control characters.\n"
+#define OMBRIX_STOP_NOTE                                                     \
+    "Stopped by Ctrl+C, Ctrl+Break or the closing of its console window, it\n" \
+    "removes its temporary files and ends with status 0xC000013A.\n"
+#else
+#define OMBRIX_TEXTS_NOTE "Texts are UTF-8 without control characters.\n"
+#define OMBRIX_STOP_NOTE                                                    \
+    "Stopped by SIGINT, SIGTERM or SIGHUP, it removes its temporary files\n" \
+    "and ends by that signal.\n"
+#endif
+
 const char usage_notes[] =
-    "Texts are UTF-8 without control characters. No compiler or linker runs:\n"
-    "the executable is written from the kit's stub image.\n"
-    "Every DLL packed, and the program, is checked for imports of DLLs that\n"
-    "are neither packed (beside it or at the archive root) nor part of\n"
-    "Windows: 'warning: ...'. A file reached twice under one name (a module\n"
-    "in a DIRECTORY also packed) is packed once.\n"
+    OMBRIX_TEXTS_NOTE
+    "No compiler or linker runs: the executable is written from the kit's\n"
+    "stub image. Every DLL packed, and the program, is checked for imports of\n"
+    "DLLs that are neither packed (beside it or at the archive root) nor part\n"
+    "of Windows: 'warning: ...'. A file reached twice under one name (a\n"
+    "module in a DIRECTORY also packed) is packed once.\n"
     "Everything that can be checked is checked before compressing. On a\n"
     "terminal a progress line shows the rate and the time left; every run\n"
     "ends with one line that says what was written. On any refusal the tool\n"
     "prints 'error: ...' and exits with status 1, leaving no output file.\n"
-    "Stopped by SIGINT, SIGTERM or SIGHUP, it removes its temporary files\n"
-    "and ends by that signal.\n";
+    OMBRIX_STOP_NOTE;
 
 usage_texts pack_usage_texts() {
     return {usage_forms, sizeof usage_forms / sizeof usage_forms[0], usage_description, usage_notes};

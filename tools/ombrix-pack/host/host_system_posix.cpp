@@ -20,6 +20,12 @@ bool stderr_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 void prepare_terminal() {}
 
+bool terminal_takes_escapes() { return true; }
+
+bool console_is_its_own() { return false; }
+
+void wait_for_key_press() {}
+
 double monotonic_seconds() {
     struct timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

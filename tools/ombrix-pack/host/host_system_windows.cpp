@@ -22,14 +22,34 @@ bool stderr_is_terminal() {
     return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
 }
 
-// UTF-8 for the messages' paths, and the control sequences that redraw the
-// progress line.
+// UTF-8 for the messages' paths. The console's mode stays as it is: the
+// progress line needs no control sequence on Windows.
 void prepare_terminal() {
-    const HANDLE console = GetStdHandle(STD_ERROR_HANDLE);
     DWORD mode;
-    if (!GetConsoleMode(console, &mode)) return;
-    SetConsoleOutputCP(CP_UTF8);
-    SetConsoleMode(console, mode | ENABLE_PROCESSED_OUTPUT | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+    if (GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode)) SetConsoleOutputCP(CP_UTF8);
+}
+
+bool terminal_takes_escapes() { return false; }
+
+// A console Windows opened for this start holds this process alone; a shell's
+// holds the shell too. A console without a window (CREATE_NO_WINDOW) is
+// nobody's to answer.
+bool console_is_its_own() {
+    DWORD processes[2];
+    return GetConsoleProcessList(processes, 2) == 1 && GetConsoleWindow() != nullptr;
+}
+
+void wait_for_key_press() {
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE) return;
+    FlushConsoleInputBuffer(input);
+    INPUT_RECORD record;
+    DWORD read = 0;
+    while (ReadConsoleInputW(input, &record, 1, &read) && read == 1) {
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) break;
+    }
+    CloseHandle(input);
 }
 
 double monotonic_seconds() {

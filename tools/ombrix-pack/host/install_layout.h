@@ -7,3 +7,7 @@
 // <prefix>/share/ombrix-onefile/kit for <prefix>/bin/ombrix-pack, when that
 // folder exists; otherwise empty.
 std::string installed_kit_dir();
+
+// "../share/ombrix-onefile/kit" with the system's separators: where the kit
+// is looked for, as messages name it.
+std::string kit_beside_program();

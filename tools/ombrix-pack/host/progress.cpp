@@ -51,14 +51,20 @@ void draw() {
     if (going) append_rate(line, sizeof line, now);
     if (state.line_open && strcmp(line, state.shown) == 0) return;
     state.drawn_at = now;
-    // \033[K clears what a longer earlier line left behind.
-    fprintf(stderr, "\r%s\033[K", line);
+    const std::string bytes = progress_redraw(line, state.line_open ? strlen(state.shown) : 0,
+                                              terminal_takes_escapes());
+    fputs(bytes.c_str(), stderr);
     fflush(stderr);
     memcpy(state.shown, line, sizeof line);
     state.line_open = true;
 }
 
 }  // namespace
+
+std::string progress_redraw(const std::string& line, size_t shown_length, bool escapes) {
+    if (escapes) return "\r" + line + "\033[K";
+    return "\r" + line + std::string(shown_length > line.size() ? shown_length - line.size() : 0, ' ');
+}
 
 void progress_start(uint64_t total) {
     state = progress_state();

@@ -2,7 +2,7 @@
 
 #include "ombrix-pack/common/le_bytes.h"
 #include "resources/splash_picture.h"
-#include "tools/pe/pe_format.h"
+#include "base/pe_format.h"
 
 namespace {
 

@@ -201,8 +201,11 @@ bool check_fresh_folder_leaf(const std::u16string& text, std::string* why) {
 std::string origin_of(int source, const template_texts& texts) {
     if (source == literal_text) return " in the template's text";
     const placeholder which = static_cast<placeholder>(source);
+    const placeholder_row& row = placeholder_row_of(which);
+    const bool defaulted = row.role == role_image_text && row.detail == text_company && texts.company_is_product;
     return std::string(" in what {") + placeholder_name(which) + "} gives ('" +
-           utf16_to_utf8(sample_value(which, texts)) + "')";
+           utf16_to_utf8(sample_value(which, texts)) + "'" +
+           (defaulted ? ", the product's text: no --company was given" : "") + ")";
 }
 
 bool refused_character(char16_t c) {
@@ -312,4 +315,16 @@ bool check_extract_template(const std::string& template_text, bool cached, bool 
     }
     if (cached) return true;
     return check_fresh_folder_leaf(text, why);
+}
+
+bool template_uses_company(const std::string& template_text) {
+    std::u16string text;
+    if (!utf8_to_utf16(template_text, &text)) return false;
+    bool used[placeholder_unknown + 1] = {};
+    mark_placeholders(text, used);
+    for (int i = 0; i < placeholder_unknown; ++i) {
+        const placeholder_row& row = placeholder_row_of(static_cast<placeholder>(i));
+        if (used[i] && row.role == role_image_text && row.detail == text_company) return true;
+    }
+    return false;
 }

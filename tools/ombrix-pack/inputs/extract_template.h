@@ -14,6 +14,7 @@ struct template_texts {
     std::string company;
     std::string product;
     std::string version;
+    bool company_is_product = false;  // no --company: {COMPANY} gives the product's text
 };
 
 // True when template_text (UTF-8) expands, on every start, to an absolute
@@ -31,3 +32,6 @@ struct template_texts {
 // {TIME}). Otherwise false, with *why saying what is wrong.
 bool check_extract_template(const std::string& template_text, bool cached, bool shared_root_allowed,
                             const template_texts& texts, std::string* why);
+
+// True when template_text (UTF-8) names {COMPANY}, in any case.
+bool template_uses_company(const std::string& template_text);

@@ -6,7 +6,8 @@
 bool locate_kit(const std::string& given, std::string* kit) {
     *kit = given.empty() ? installed_kit_dir() : given;
     if (!kit->empty()) return true;
-    report_error("no kit folder: pass --kit DIR (ombrix-pack finds its own kit in ../share/ombrix-onefile/kit "
-                 "beside its folder, where an install and the build tree put it)");
+    report_error("no kit folder: pass --kit DIR (ombrix-pack finds its own kit in %s beside its folder, where an "
+                 "install and the build tree put it)",
+                 kit_beside_program().c_str());
     return false;
 }

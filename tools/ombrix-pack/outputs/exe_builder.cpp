@@ -178,6 +178,7 @@ bool build_exe(const exe_settings& exe, const pack_sources& sources, const paylo
         return false;
     run_outputs outputs;
     if (!open_run_outputs(output_paths, inputs, &outputs)) return false;
+    report_plan_doubts(plan, output_paths.output);
     pack_summary summary = {output_paths.output, 0, entries.size(), 0, 0, exe.payload, plan.taken, 0};
     for (const pack_entry& entry : entries) summary.input_bytes += entry.size;
     if (!write_exe(exe, compression, &plan, entries, outputs.output.fd, &summary) ||

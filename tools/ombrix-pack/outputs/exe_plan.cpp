@@ -92,7 +92,8 @@ bool plan_texts(const exe_settings& settings, const program_look& look, const st
 }
 
 // The extraction folder's template, checked with the texts it may use.
-bool plan_extraction(const exe_settings& settings, const image_texts& texts, image_extraction* extraction) {
+bool plan_extraction(const exe_settings& settings, const image_texts& texts, bool company_is_product,
+                     image_extraction* extraction) {
     extraction->cached = settings.cache;
     extraction->shows_progress = !settings.splash.empty();
     const bool given = !settings.extract_to.empty();
@@ -103,7 +104,8 @@ bool plan_extraction(const exe_settings& settings, const image_texts& texts, ima
     if (utf8_to_utf16(extraction->folder_template, &units) && units.size() >= OMBRIX_TEMPLATE_ROOM)
         why = "it is longer than the launcher's " + std::to_string(OMBRIX_TEMPLATE_ROOM - 1) + " UTF-16 units";
     else if (check_extract_template(extraction->folder_template, settings.cache, settings.allow_shared_root,
-                                    {texts.company, texts.product, version_dotted(texts.version)}, &why))
+                                    {texts.company, texts.product, version_dotted(texts.version), company_is_product},
+                                    &why))
         return true;
     const std::string shown = printable_path(extraction->folder_template);
     if (given)
@@ -115,7 +117,7 @@ bool plan_extraction(const exe_settings& settings, const image_texts& texts, ima
 }
 
 bool read_kit_file(const std::string& kit, const std::string& name, std::string* bytes, pack_inputs* inputs) {
-    const std::string path = kit + "/" + name;
+    const std::string path = join_path(kit, name);
     std::string why;
     if (!record_input_file(path, "the kit file", inputs)) return false;
     if (read_whole_file(path, bytes, &why)) return true;
@@ -170,7 +172,7 @@ bool plan_icons(const exe_settings& settings, const program_source& program, con
         *icons = program.look.icons;
         return true;
     }
-    const std::string path = settings.icon.empty() ? kit + "/" + kit_default_icon_file : settings.icon;
+    const std::string path = settings.icon.empty() ? join_path(kit, kit_default_icon_file) : settings.icon;
     return record_input_file(path, settings.icon.empty() ? "the kit file" : "the icon", inputs) &&
            read_icon(path, icons);
 }
@@ -237,7 +239,7 @@ bool plan_kit(const exe_settings& settings, const pack_sources& sources, const p
     if (!locate_kit(sources.kit, &kit) || !choose_stub_kind(settings, program, &kind)) return false;
     inputs->kit = kit;
     const std::string stub_name = stub_file_name(kind);
-    const std::string stub_path = kit + "/" + stub_name;
+    const std::string stub_path = join_path(kit, stub_name);
     std::string manifest, splash, why;
     if (!record_input_file(stub_path, "the kit file", inputs)) return false;
     if (!read_stub_image(stub_path, &plan->stub, &why)) {
@@ -260,7 +262,21 @@ bool plan_kit(const exe_settings& settings, const pack_sources& sources, const p
 bool plan_exe(const exe_settings& settings, const pack_sources& sources, const std::string& output, exe_plan* plan,
               pack_inputs* inputs) {
     program_source program;
-    return read_program(sources, &program) && plan_texts(settings, program.look, output, &plan->texts) &&
-           plan_extraction(settings, plan->texts, &plan->extraction) &&
+    if (!read_program(sources, &program)) return false;
+    plan->company_is_product = settings.company.empty() && program.look.company.empty();
+    return plan_texts(settings, program.look, output, &plan->texts) &&
+           plan_extraction(settings, plan->texts, plan->company_is_product, &plan->extraction) &&
            plan_kit(settings, sources, program, plan, inputs);
+}
+
+void report_plan_doubts(const exe_plan& plan, const std::string& output) {
+    const std::string name = path_leaf(output);
+    if (!ends_in_exe(name))
+        report_warning("%s does not end in .exe: Windows will not start it from Explorer (name it %s.exe)",
+                       printable_path(output).c_str(), printable_path(name).c_str());
+    if (plan.company_is_product && template_uses_company(plan.extraction.folder_template))
+        report_warning("no --company given: {COMPANY} in the extraction folder's template '%s' is the product's "
+                       "text, '%s'; give --company to name that folder after its maker",
+                       printable_path(plan.extraction.folder_template).c_str(),
+                       printable_path(plan.texts.company).c_str());
 }

@@ -26,6 +26,9 @@ struct exe_plan {
     // What the image took from the program packed as it is, in words for
     // the summary ("its console subsystem, icon, ..."); empty for a module.
     std::string taken;
+    // Neither --company nor the program's version record named a maker:
+    // {COMPANY} gives the product's text.
+    bool company_is_product = false;
 };
 
 // Needs the settings and sources as parsed and the output's path. Makes
@@ -34,3 +37,11 @@ struct exe_plan {
 // in inputs, and fills plan. Fails, reported, on any refusal.
 bool plan_exe(const exe_settings& settings, const pack_sources& sources, const std::string& output, exe_plan* plan,
               pack_inputs* inputs);
+
+// Doubts about an executable that passed every check, said before it is
+// written: a name Windows does not start as a program (Explorer opens a
+// file without .exe with another program, or asks which), and a folder
+// named by the product twice because {COMPANY} fell back to it. The
+// version record's CompanyName gets the same fallback without a word:
+// Windows' file properties do not show it.
+void report_plan_doubts(const exe_plan& plan, const std::string& output);

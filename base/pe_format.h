@@ -1,6 +1,7 @@
-// Where the fields of a PE image lie, named once for the reader
-// (pe_image.cpp), the packer's writer (tools/ombrix-pack/image/) and the
-// inspector's resource reader (tools/pe-inspect/): every offset from the
+// Where the fields of a PE image lie, named once for the tools' reader
+// (tools/pe/), the packer's writer (tools/ombrix-pack/image/), the
+// inspector's resource reader (tools/pe-inspect/) and the launcher's reader
+// of a module's imports (process/module_imports.h): every offset from the
 // start of its own structure, in bytes, as the PE/COFF format fixes it.
 #pragma once
 #include <stdint.h>
@@ -40,6 +41,15 @@ enum optional_header_field {
     optional_dll_characteristics = 70,
 };
 
+// The optional header's two formats, by its magic, and where in each the
+// count of data directories and the directories themselves lie.
+constexpr uint16_t optional_magic_pe32 = 0x10B;
+constexpr uint16_t optional_magic_pe32_plus = 0x20B;
+constexpr uint32_t optional_directory_count_pe32 = 92;
+constexpr uint32_t optional_directory_count_pe32_plus = 108;
+constexpr uint32_t optional_directories_pe32 = 96;
+constexpr uint32_t optional_directories_pe32_plus = 112;
+
 // The data directories: one entry of an address and a size per slot, from
 // the directories' start.
 constexpr uint32_t directory_export = 0;
@@ -61,6 +71,12 @@ enum export_directory_field {
     export_name_ordinals = 36,  // RVA of the names' indexes, 2 bytes each
 };
 constexpr uint32_t export_directory_size = 40;
+// An import descriptor of the import directory, one per imported DLL; an
+// all-zero one ends the table.
+constexpr uint32_t import_descriptor_size = 20;
+constexpr uint32_t import_descriptor_lookup = 0;
+constexpr uint32_t import_descriptor_name = 12;
+constexpr uint32_t import_descriptor_first_thunk = 16;
 
 // A section header of the section table.
 enum section_header_field {
