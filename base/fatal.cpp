@@ -5,7 +5,7 @@
 #include <windows.h>
 
 #include "base/fail_fast.h"
-#include "base/image_constants.h"
+#include "base/report_title.h"
 #include "base/system_error_text.h"
 
 // English (United States): reports read the same on every machine.
@@ -120,13 +120,13 @@ static bool desktop_is_visible() {
 }
 
 // Needs the report's text without its last line break. Shows it in a
-// message box titled with the product's name (the image's product_name)
+// message box titled with the product's name (report_title.h)
 // and returns once the user closes it; returns at once where no window can
 // be made (no desktop, no display).
 static void show_in_box(const report_text& out) {
     unit16 wide[report_text_capacity];
     if (MultiByteToWideChar(CP_ACP, 0, out.text, -1, wide, report_text_capacity) <= 0) return;
-    MessageBoxW(nullptr, wide, product_name, MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
+    MessageBoxW(nullptr, wide, report_title(), MB_OK | MB_ICONERROR | MB_SETFOREGROUND);
 }
 
 // Writes out and a newline to the row's stream; when that stream is not

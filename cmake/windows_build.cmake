@@ -9,6 +9,7 @@ include(${CMAKE_CURRENT_LIST_DIR}/launcher_exe.cmake)
 # they test.
 set(OMBRIX_WINDOWS_SOURCES
     base/fatal.cpp
+    base/report_title.cpp
     base/handoff_env.cpp
     base/extraction_guard.cpp
     base/process_times.cpp

@@ -139,7 +139,8 @@ void say_exit(HANDLE process) {
 }
 
 int show_box(const wchar_t* program, const wchar_t* title, const wchar_t* ready, const wchar_t* go) {
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;  // and every handle null
     PROCESS_INFORMATION process = start(program, 0, &startup, false);
     if (process.hProcess == nullptr) return 1;
@@ -184,7 +185,8 @@ int run_piped(const wchar_t* program, const wchar_t* title) {
     CreatePipe(&err.pipe, &err_write, &inherit, 0);
     SetHandleInformation(out.pipe, HANDLE_FLAG_INHERIT, 0);
     SetHandleInformation(err.pipe, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdOutput = out_write;
     startup.hStdError = err_write;
@@ -261,7 +263,8 @@ void press_a_key() {
 }
 
 int own_console(const wchar_t* packer, const wchar_t* ready, const wchar_t* go) {
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     PROCESS_INFORMATION process = start(packer, CREATE_NEW_CONSOLE, &startup, false);
     if (process.hProcess == nullptr) return 1;
     console_watch watch = {process.dwProcessId, L""};
@@ -291,7 +294,8 @@ int shared_console(int argc, wchar_t** argv) {
     for (int i = 0; i < 2; ++i)
         handles[i] = CreateFileW(names[i], GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
                                  OPEN_EXISTING, 0, nullptr);
-    STARTUPINFOW startup = {sizeof startup};
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
     startup.hStdInput = handles[0];
     startup.hStdOutput = handles[1];

@@ -25,7 +25,9 @@ TEST(progress, a_redraw_covers_the_line_shown_before_it) {
     for (const row& r : rows) {
         const std::string bytes = progress_redraw(r.line, r.shown_length, r.escapes);
         EXPECT_EQ(r.bytes, bytes) << r.line << ", " << r.shown_length << (r.escapes ? ", escapes" : "");
-        if (!r.escapes) EXPECT_EQ(std::string::npos, bytes.find('\033')) << r.line;
+        if (!r.escapes) {
+            EXPECT_EQ(std::string::npos, bytes.find('\033')) << r.line;
+        }
     }
 }
 
