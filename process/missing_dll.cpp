@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "base/fatal.h"
+#include "paths/long_path_calls.h"
 #include "paths/path_join.h"
 #include "process/module_imports.h"
 
@@ -47,7 +48,7 @@ bool see_first_time(const unit16* name) {
 bool is_file(const unit16* folder, const unit16* name) {
     unit16 path[path_capacity];
     join_path(path, folder, name);
-    const DWORD attributes = GetFileAttributesW(path);
+    const DWORD attributes = attributes_at(path);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
 }
 
@@ -82,8 +83,8 @@ bool visit_import(const char* narrow, void* context) {
 // Needs path, a file to read. Walks its imports, mapped read-only; false
 // when it can't be read or is no PE image.
 bool walk_imports(const unit16* path, int depth) {
-    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        create_file_at(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL);
     if (file == INVALID_HANDLE_VALUE) return false;
     LARGE_INTEGER size;
     const HANDLE mapping = GetFileSizeEx(file, &size) && size.QuadPart > 0

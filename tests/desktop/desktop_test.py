@@ -151,7 +151,8 @@ def packer_from_explorer(a, probe, display, shots):
 def packer_from_a_shell(a, probe, kit, module):
     result = probe.run("shared-console", windows_path(a.windows_packer))
     console = result.get("console", "")
-    check(result.get("exit") == "1" and "error: no MODULE.dll given" in console and "Press any key" not in console,
+    check(result.get("exit") == "1" and "error: no PROGRAM.exe or MODULE.dll given" in console and
+          "Press any key" not in console,
           "ombrix-pack.exe from a shell, no arguments: exit %s, %r" % (result.get("exit"), console.strip()))
     output = os.path.join(a.scratch, "packed.exe")
     result = probe.run("shared-console", windows_path(a.windows_packer), "--kit", windows_path(kit), "-l", "19",

@@ -6,7 +6,6 @@
 
 namespace {
 
-const uint64_t rows_size = OMBRIX_ROWS_BYTES;
 const uint64_t block_size = OMBRIX_ROWS_BYTES + OMBRIX_LAYOUT_PADDING + 8;
 static_assert(block_size % OMBRIX_PAYLOAD_ALIGNMENT == 0, "the block ends at the payload's alignment");
 
