@@ -9,7 +9,8 @@
 #   ombrix-onefile-VERSION-win64/share/doc/ombrix-onefile/copyright  the licences, as the install has them
 #   ombrix-onefile-VERSION-win64/THIRD-PARTY-NOTICES.txt            what to ship with every packed exe
 #   ombrix-onefile-VERSION-win64/examples/hello/...                  the example, a project of its own
-#   ombrix-onefile-VERSION-win64/README.md, LICENSE, docs/
+#   ombrix-onefile-VERSION-win64/README.md                           docs/windows.md, the guide for Windows users
+#   ombrix-onefile-VERSION-win64/LICENSE, docs/
 #
 # Files dated 2000-01-01, so the same build gives the same zip.
 include(${CMAKE_CURRENT_LIST_DIR}/package_config.cmake)
@@ -38,15 +39,16 @@ add_custom_command(OUTPUT ${OMBRIX_WIN64_ZIP}
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/win64-package/OmbrixOnefileConfig.cmake
             ${CMAKE_BINARY_DIR}/win64-package/OmbrixOnefileConfigVersion.cmake ${win64_root}/lib/cmake/OmbrixOnefile
     COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_BINARY_DIR}/win64-package/copyright ${win64_root}/share/doc/ombrix-onefile
-    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-            ${CMAKE_BINARY_DIR}/win64-package/THIRD-PARTY-NOTICES.txt ${win64_root}
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/docs/windows.md ${win64_root}/README.md
+    COMMAND ${CMAKE_COMMAND} -E copy ${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_BINARY_DIR}/win64-package/THIRD-PARTY-NOTICES.txt
+            ${win64_root}
     COMMAND ${CMAKE_COMMAND} -E copy_directory ${win64_example} ${win64_root}/examples/hello
     COMMAND ${CMAKE_COMMAND} -E copy ${win64_docs} ${win64_root}/docs
     COMMAND ${CMAKE_COMMAND} -E chdir ${win64_stage} ${CMAKE_COMMAND} -E tar cf ${OMBRIX_WIN64_ZIP} --format=zip
             --mtime=2000-01-01 ${win64_name}
     DEPENDS ombrix-pack ombrix-pe-inspect ombrix_kit ${OMBRIX_KIT_DIR}/kit.stamp
             ${PROJECT_SOURCE_DIR}/cmake/ombrix_onefile.cmake ${PROJECT_SOURCE_DIR}/cmake/OmbrixOnefileConfig.cmake.in
-            ${PROJECT_SOURCE_DIR}/README.md ${win64_docs} ${win64_example_files} ${PROJECT_SOURCE_DIR}/LICENSE
+            ${win64_docs} ${win64_example_files} ${PROJECT_SOURCE_DIR}/LICENSE
             ${CMAKE_BINARY_DIR}/win64-package/copyright ${CMAKE_BINARY_DIR}/win64-package/THIRD-PARTY-NOTICES.txt
     COMMENT "Zipping ${win64_name}.zip"
     VERBATIM)

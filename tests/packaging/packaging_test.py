@@ -751,7 +751,8 @@ NOT_NOTICES = ["winpthreads.txt", "GCC-runtime-library-exception.txt"]
 
 def check_zip_contents(a, top):
     """The inspector, the example as the repository has it, the notices,
-    and docs that name no licence file the zip lacks."""
+    the guide for Windows as README, and docs that name no licence file the
+    zip lacks."""
     check(os.path.isfile(os.path.join(top, "bin", "ombrix-pe-inspect.exe")), "the zip lacks bin/ombrix-pe-inspect.exe")
     example = os.path.join(a.source, "examples", "hello")
     for root, _, names in os.walk(example):
@@ -769,6 +770,17 @@ def check_zip_contents(a, top):
             text = open(os.path.join(a.source, "licenses", name)).read().rstrip("\n")
             check((text in notices) == (name in NOTICES), "THIRD-PARTY-NOTICES.txt %s licenses/%s" %
                   ("lacks" if name in NOTICES else "holds", name))
+    # The README a Windows user opens first is the guide for Windows, with
+    # every command in both shells' forms and none of the Linux set-up.
+    readme_path = os.path.join(top, "README.md")
+    readme = open(readme_path, "rb").read() if os.path.isfile(readme_path) else b""
+    if check(readme == open(os.path.join(a.source, "docs", "windows.md"), "rb").read(),
+             "the zip's README.md is not docs/windows.md"):
+        guide = readme.decode("utf-8")
+        check(not re.search(r"\bbash |\bapt(-get)? ", guide), "the Windows guide names a bash or apt command")
+        for form, wanted in [("cmd's continued line", r" \^\n"), ("PowerShell's continued line", r" `\n"),
+                             ("MSVC's module build", r"\bcl /LD ")]:
+            check(re.search(wanted, guide), "the Windows guide shows no %s" % form)
     named = set()
     for doc in glob.glob(os.path.join(top, "docs", "*.md")) + [os.path.join(top, "README.md")]:
         named.update(re.findall(r"licenses[/\\]([\w.-]+\.txt)", open(doc, encoding="utf-8").read()))
