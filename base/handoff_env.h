@@ -10,6 +10,9 @@
 #define OMBRIX_ONEFILE_DIRECTORY "OMBRIX_ONEFILE_DIRECTORY"
 #define OMBRIX_ORIGINAL_ARGV0 "OMBRIX_ORIGINAL_ARGV0"
 #define OMBRIX_ONEFILE_SPLASH "OMBRIX_ONEFILE_SPLASH"
+// The launcher's own, between parent and child only: the child removes it
+// first (process/unpacked_signal.h), so no application sees it.
+#define OMBRIX_ONEFILE_UNPACKED "OMBRIX_ONEFILE_UNPACKED"
 
 // A heap copy of the variable's value, kept by the caller for good; null
 // when the variable is absent, empty, longer than 32767 units, or the copy

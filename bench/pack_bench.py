@@ -11,6 +11,10 @@ bench/report.py:
              packer's own image writer, which ombrix-pack -o runs after
              compressing. Neither checks the payload.
   packs      ombrix-pack -o of the corpus, before and after, at -l 3 and -l 19
+             (the packer's default threads: one per processor), and beside
+             each the zstd tool on the same files, `tar | zstd -L --long=27
+             -T2` (the reference the packer's level 19 is held to), with
+             the size of what each wrote
   large      the same files seven times (--add), over 1.5 GiB: after at -l 3
              and -l 19, before at -l 3
 
@@ -81,13 +85,19 @@ def main():
     lines += [line("exe_before", exe_before), line("exe_after", exe_after)]
 
     corpus = [a.app, a.corpus]
+    reference = os.path.join(a.scratch, "corpus.tar.zst")
     for level, runs in (("3", repetitions), ("19", 1)):
-        pack_before, pack_after = [], []
+        pack_before, pack_after, zstd_tool = [], [], []
+        tool = ["sh", "-c", 'tar -cf - -C "$1" . | zstd -q -%s --long=27 -T2 -f -o "$2"' % level, "sh",
+                a.corpus, reference]
         for _ in range(runs):
             pack_before.append(measured([a.before] + before + ["-l", level, "-o", fresh()] + corpus))
             pack_after.append(measured([a.pack] + after + ["-l", level, "-o", fresh()] + corpus))
-        lines += [line("pack%s_before" % level, pack_before), line("pack%s_after" % level, pack_after)]
-        lines.append("bench: pack%s_exe_bytes=%d" % (level, os.path.getsize(out)))
+            zstd_tool.append(measured(tool))
+        lines += [line("pack%s_before" % level, pack_before), line("pack%s_after" % level, pack_after),
+                  line("zstd%s_tool" % level, zstd_tool)]
+        lines.append("bench: pack%s_exe_bytes=%d zstd%s_tool_bytes=%d" % (
+            level, os.path.getsize(out), level, os.path.getsize(reference)))
 
     large = [a.app]
     for copy in range(7):

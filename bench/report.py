@@ -96,6 +96,17 @@ def packer_section(p, f, reps, payload_mb, corpus_mb):
     row(f"finished payload ({payload_mb:.1f} MB) to finished executable", "exe", f"median of {reps}", "at most 0.1")
     row(f"whole pack of the corpus, `-l 3`", "pack3", f"median of {reps}", "at most 0.7")
     row(f"whole pack of the corpus, `-l 19` (the default)", "pack19", "one run")
+    md.append("")
+    md.append("Against the zstd tool on the same files, in the same run: `tar -cf - | zstd -L --long=27 -T2` "
+              "(the tar stream holds the files without the packer's module, which is 4 KiB). Goal at `-l 19`: "
+              "time at most 1.0x the tool's, payload at most 1.01x its size.\n")
+    md.append("| level | ombrix-pack | zstd tool | time ratio | ombrix-pack bytes | zstd tool bytes | size ratio |")
+    md.append("| ---: | ---: | ---: | ---: | ---: | ---: | ---: |")
+    for level in ("3", "19"):
+        ours, tool = f(p, f"pack{level}_after_s"), f(p, f"zstd{level}_tool_s")
+        ours_bytes, tool_bytes = f(p, f"pack{level}_exe_bytes"), f(p, f"zstd{level}_tool_bytes")
+        md.append(f"| {level} | {ours:.1f} s | {tool:.1f} s | **{ours / tool:.3f}** | {ours_bytes:,.0f} | "
+                  f"{tool_bytes:,.0f} | **{ours_bytes / tool_bytes:.4f}** |")
     large_gib = f(p, "large_input_bytes") / 2**30
     md.append("")
     md.append(f"Memory whatever the input: the corpus packed seven times over (`--add`, {large_gib:.2f} GiB of "
@@ -207,29 +218,46 @@ def exit_section(exit_times, f, start):
 
 
 def splash_section(splash):
-    """The splash picture's cost against T_extract, both from one run of
-    splash_bench, and its time to first paint."""
+    """The splash picture's cost against T_extract, and its first window
+    against a trivial windowed program's, quiet and beside busy loops, all
+    from one run of splash_bench."""
     def f(k):
         if k not in splash:
             sys.exit(f"report.py: error: no {k}= in the splash results (rerun scripts/bench.sh)")
         return float(splash[k])
-    plain, pictured, paint = f("splash_plain_extract_ms"), f("splash_extract_ms"), f("first_paint_ms")
-    return [
+    plain, pictured = f("splash_plain_extract_ms"), f("splash_extract_ms")
+    md = [
         "## The splash picture under Wine\n",
         "`bench/windows/splash_bench.cpp`, one run, on a virtual display (Xvfb, 1280x1024) that Wine's "
         "server of this step alone draws on. Each repetition starts the default-mode launcher above, "
-        "the same payload packed with `--splash examples/hello/splash.png` (480x270), and that one "
-        "again while a thread of the driver looks for the picture's window every millisecond; every "
-        "start waits 300 ms first. Times run from just before `CreateProcessW`; medians of "
-        f"{splash['splash_repetitions']}.\n",
-        "| start | ms | ratio | goal |",
+        "the same payload packed with `--splash` of a 320x200 picture (`bench/make_picture.py`), and that "
+        "one again while a thread of the driver looks for the first mapped window of the process it "
+        "started every millisecond, then a trivial windowed program (`bench/windows/trivial_window.cpp`, "
+        "linked by the launcher's recipe, a 320x200 popup window shown at once) the same way; then the "
+        "last two again beside 2 and beside 4 busy loops (a process of that many spinning threads at "
+        "normal priority). Every start waits 300 ms first. Times run from just before `CreateProcessW`; "
+        f"medians of {splash['splash_repetitions']}. Goals: the picture's first window within +30 ms of "
+        "the trivial program's, quiet and beside two loops; T_extract with the picture at most +2 % of "
+        "without.\n",
+        "| start | ms | against | goal |",
         "| --- | ---: | ---: | ---: |",
         f"| without a picture, to run_code (T_extract) | {plain:.0f} | | |",
         f"| with the picture, to run_code | {pictured:.0f} | **{(pictured - plain) / plain:+.3f}** of "
         f"T_extract | at most +0.02 |",
-        f"| with the picture, to its first paint (visible) | {paint:.0f} | | within 100 ms of the start |",
-        "",
     ]
+    rows = [("quiet", "first_paint_ms", "trivial_window_ms")]
+    for loops in (2, 4):
+        if f"busy_{loops}_first_paint_ms" in splash:
+            rows.append((f"beside {loops} busy loops", f"busy_{loops}_first_paint_ms",
+                         f"busy_{loops}_trivial_window_ms"))
+    for label, picture_key, trivial_key in rows:
+        picture, trivial = f(picture_key), f(trivial_key)
+        goal = "within +30 ms" if "4" not in label else ""
+        md.append(f"| {label}: trivial windowed program, to its first window | {trivial:.0f} | | |")
+        md.append(f"| {label}: the picture's first window | {picture:.0f} | **{picture - trivial:+.0f} ms** | "
+                  f"{goal} |")
+    md.append("")
+    return md
 
 
 def main():
@@ -319,7 +347,11 @@ def main():
     md.append(f"| T_extract | {extract:.0f} |")
     md.append(f"| T_total | {total:.0f} |")
     md.append(f"| T_cleanup (within T_total) | {cleanup:.0f} |")
+    decode_write = f(start, "decode_write_ms")
+    md.append(f"| T_decode_write: decoding and writing the same files on one thread in one process | "
+              f"{decode_write:.0f} |")
     md.append(f"| **T_extract / (T_decode + T_write)** (goal: at most 0.70) | **{extract / (decode + write):.3f}** |")
+    md.append(f"| **T_extract / T_decode_write** (goal: at most 0.65) | **{extract / decode_write:.3f}** |")
     md.append(f"| **T_total / T_extract** | **{total / extract:.3f}** |")
     md.append(f"| context, native: `zstd -d --long=27` of the frame to /dev/null | {zstd_ms:.0f} |")
     md.append(f"| context, native: `tar -x` of the same files into a scratch folder on the same disk | {tar_ms:.0f} |")
@@ -347,6 +379,9 @@ def main():
     md.append("| --- | ---: | ---: | ---: |")
     md.append(f"| shipped launcher | {extract:.0f} | {total:.0f} | {cleanup:.0f} |")
     md.append(f"| decoder kept in the child | {f(start, 'keep_extract_ms'):.0f} | {f(start, 'keep_total_ms'):.0f} | |")
+    md.append(f"| child started once the folder is filled (`OMBRIX_BENCH_LATE_CHILD`), as before it was started "
+              f"during the unpacking | {f(start, 'late_child_extract_ms'):.0f} | "
+              f"{f(start, 'late_child_total_ms'):.0f} | |")
     md.append(f"| no end-of-session window in the parent (`OMBRIX_BENCH_NO_SESSION_WINDOW`) | "
               f"{f(start, 'windowless_extract_ms'):.0f} | {f(start, 'windowless_total_ms'):.0f} | "
               f"{f(start, 'windowless_cleanup_ms'):.0f} |")
@@ -392,10 +427,17 @@ def main():
     md.append(f"| the same importing SHELL32 and USER32, as the launcher does | {user32:.0f} | "
               f"**{user32 / shell32:.2f}** of the SHELL32 start | |")
     md.append(f"| default mode, fresh folder, start to run_code (T_extract) | {fresh:.0f} | | |")
-    md.append(f"| cached, first start (unpacks, renames into place), to run_code | {first:.0f} | "
-              f"**{first / fresh:.2f}** of the fresh-folder start | at most 1.1 |")
+    md.append(f"| cached, first start (unpacks, flushes with 4 flusher threads, renames into place), to "
+              f"run_code | {first:.0f} | **{first / fresh:.2f}** of the fresh-folder start | at most 1.15 |")
     md.append(f"| cached, warm start (one listing of the folder, nothing unpacked), to run_code | {warm:.0f} | "
               f"**{warm / trivial:.2f}** of the trivial start | at most 3 |")
+    for flushers in (0, 2, 8):
+        key = f"flushers_{flushers}_first_ms"
+        if key in cache:
+            what = "no flusher threads (each writer flushes its own files)" if flushers == 0 else \
+                f"{flushers} flusher threads"
+            md.append(f"| cached, first start with {what} (`OMBRIX_BENCH_FLUSHER_THREADS`), to run_code | "
+                      f"{f(cache, key):.0f} | {f(cache, key) / fresh:.2f} of the fresh-folder start | |")
     one_writer = f(cache, "first_one_writer_ms")
     md.append(f"| cached, first start by the launcher without writer threads (one writer), to run_code | "
               f"{one_writer:.0f} | | |")

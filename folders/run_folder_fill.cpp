@@ -17,8 +17,14 @@
 // whether the folder could have been made: where it can't (an unusable
 // TEMP), the first file's path is named, as for any folder that can't be
 // made.
-static void prepare_run_folder(void* directory, const unit16* first_target) {
-    const unit16* folder = static_cast<const unit16*>(directory);
+struct run_folder_fill {
+    const unit16* directory;
+    void (*once_made)();
+};
+
+static void prepare_run_folder(void* context, const unit16* first_target) {
+    const run_folder_fill* fill = static_cast<const run_folder_fill*>(context);
+    const unit16* folder = fill->directory;
     bool marked = create_parent_directories(folder) && mark_run(folder);
     // Under the extraction lock, so that a console event that has already
     // cleaned up keeps the folder from being made at all.
@@ -29,14 +35,18 @@ static void prepare_run_folder(void* directory, const unit16* first_target) {
         if (marked) unmark_run(folder);
         fail_open_for_writing(first_target);
     }
-    if (marked) return;
+    if (marked) {
+        if (fill->once_made != nullptr) fill->once_made();
+        return;
+    }
     remove_directory_at(folder);
     unit16 mark_path[path_capacity];
     compose_run_mark_path(mark_path, folder);
     fail_open_for_writing(mark_path);
 }
 
-void fill_run_folder(const unit16* directory) {
-    const fill_steps steps = {prepare_run_folder, const_cast<unit16*>(directory), false};
+void fill_run_folder(const unit16* directory, void (*once_made)()) {
+    run_folder_fill fill = {directory, once_made};
+    const fill_steps steps = {prepare_run_folder, &fill, false};
     unpack_payload(directory, &steps);
 }

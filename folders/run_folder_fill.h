@@ -12,5 +12,6 @@
 // (an unusable TEMP, or something already at its path) is reported as the
 // first file that can't be opened; a mark that can't be made as the mark
 // that can't be opened, with no folder left. Every failure ends the process
-// with its report and leaves what was written.
-void fill_run_folder(const unit16* directory);
+// with its report and leaves what was written. once_made (may be null)
+// runs once the folder and its mark are there, before any file is written.
+void fill_run_folder(const unit16* directory, void (*once_made)());

@@ -22,12 +22,14 @@
 #include "process/launch_child.h"
 #include "process/launcher_kind.h"
 #include "process/session_end_window.h"
+#include "process/unpacked_signal.h"
 
 #ifdef OMBRIX_SPLASH
 #include "process/splash_window.h"
 #else
 // The other launchers carry none of the picture's code.
 static void show_splash_when_unpacking() {}
+static void show_splash() {}
 static void close_parent_splash_before_reports() {}
 #endif
 
@@ -39,12 +41,22 @@ int _dowildcard = 0;
 
 static int run_parent(const unit16* directory) {
     watch_console_events(directory, this_launcher_kind());
+    // The parent always unpacks: the picture comes first, before the
+    // end-of-session window's thread and the unpacking compete with it.
+    show_splash();
     // The benchmark builds a variant of this entry without the window, to
     // show what it costs.
 #ifndef OMBRIX_BENCH_NO_SESSION_WINDOW
     watch_session_end();
 #endif
-    fill_run_folder(directory);
+    // The child's start overlaps the unpacking; it waits for the folder.
+    // The benchmark builds a variant of this entry that starts it
+    // afterwards, to show what this saves.
+#ifndef OMBRIX_BENCH_LATE_CHILD
+    fill_run_folder(directory, start_child_early);
+#else
+    fill_run_folder(directory, nullptr);
+#endif
     return launch_child(directory);
 }
 
@@ -66,14 +78,21 @@ static int run_child(const unit16* directory) {
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     SetDllDirectoryW(L"");
     // The benchmark builds variants of this entry with other numbers of
-    // writer threads, to measure the default against them.
+    // writer and flusher threads, to measure the defaults against them.
 #ifdef OMBRIX_BENCH_WRITER_THREADS
     set_writer_threads(OMBRIX_BENCH_WRITER_THREADS);
+#endif
+#ifdef OMBRIX_BENCH_FLUSHER_THREADS
+    set_flusher_threads(OMBRIX_BENCH_FLUSHER_THREADS);
 #endif
     if (extraction_cached) {
         show_splash_when_unpacking();
         return run_cached();
     }
+    // A child started while its parent unpacks waits for the folder before
+    // anything else, its role too: it must never take its parent's end for
+    // a start of its own.
+    wait_until_unpacked();
     unit16 directory[path_capacity];
     if (detect_role() == role_child) {
         folder_from_template(directory, extraction_template);

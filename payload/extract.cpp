@@ -19,9 +19,14 @@ static const uint32_t queued_files = 1024;
 static const uint32_t queued_pieces = 1024;
 
 static int writer_threads = default_writer_threads;
+static int flusher_threads = default_flusher_threads;
 
 void set_writer_threads(int count) {
     writer_threads = count < 0 ? 0 : count > max_writer_threads ? max_writer_threads : count;
+}
+
+void set_flusher_threads(int count) {
+    flusher_threads = count < 0 ? 0 : count > max_flusher_threads ? max_flusher_threads : count;
 }
 
 #ifdef OMBRIX_SPLASH
@@ -223,24 +228,48 @@ static DWORD WINAPI writer_main(void* context) {
     return 0;
 }
 
-// Starts up to writer_threads writers; returns how many started.
-static int start_writers(extraction* x, HANDLE* writers) {
+static DWORD WINAPI flusher_main(void* context) {
+    extraction* x = static_cast<extraction*>(context);
+    flush_queued_files(&x->queue, &x->files);
+    return 0;
+}
+
+// Starts up to wanted threads running body; returns how many started.
+static int start_threads(LPTHREAD_START_ROUTINE body, extraction* x, int wanted, HANDLE* threads) {
     int started = 0;
-    while (started < writer_threads) {
-        HANDLE writer = CreateThread(nullptr, 0, writer_main, x, 0, nullptr);
-        if (writer == nullptr) break;
-        writers[started++] = writer;
+    while (started < wanted) {
+        HANDLE thread = CreateThread(nullptr, 0, body, x, 0, nullptr);
+        if (thread == nullptr) break;
+        threads[started++] = thread;
     }
     return started;
 }
 
-// Once the walk is over: every writer finishes and returns, then the first
-// failed file in archive order, if any, ends the process with its report,
-// the files written after it taken away first.
-static void finish_writers(extraction* x, HANDLE* writers, int count) {
+static void wait_for_threads(HANDLE* threads, int count) {
+    if (count == 0) return;
+    WaitForMultipleObjects(static_cast<DWORD>(count), threads, TRUE, INFINITE);
+    for (int i = 0; i < count; ++i) CloseHandle(threads[i]);
+}
+
+// A durable extraction's flushers, once its writers are running: the
+// flushes, each a wait for the disk, leave the writers free for the next
+// files, and several at once let the file system commit them together.
+// Without any, each writer flushes its own files.
+static int start_flushers(extraction* x, HANDLE* flushers) {
+    if (!durable(x)) return 0;
+    int count = start_threads(flusher_main, x, flusher_threads, flushers);
+    if (count != 0) queue_start_flushing(&x->queue);
+    return count;
+}
+
+// Once the walk is over: every writer finishes and returns, then every
+// flusher, then the first failed file in archive order, if any, ends the
+// process with its report, the files written after it taken away first.
+static void finish_writers(extraction* x, HANDLE* writers, int count, HANDLE* flushers, int flusher_count) {
     queue_close(&x->queue);
-    WaitForMultipleObjects(static_cast<DWORD>(count), writers, TRUE, INFINITE);
-    for (int i = 0; i < count; ++i) CloseHandle(writers[i]);
+    wait_for_threads(writers, count);
+    queue_close_flushing(&x->queue);
+    wait_for_threads(flushers, flusher_count);
     write_failure failure;
     unit16 name[entry_name_capacity];
     if (queue_first_failure(&x->queue, &failure, name)) {
@@ -263,11 +292,12 @@ void unpack_payload(const unit16* directory, const fill_steps* steps) {
     x->first = true;
     x->files = {create_queued, write_queued, close_queued, begin_queued_work, end_queued_work, remove_queued, x,
                 durable(x)};
-    HANDLE writers[max_writer_threads];
-    int count = 0;
+    HANDLE writers[max_writer_threads], flushers[max_flusher_threads];
+    int count = 0, flusher_count = 0;
     if (writer_threads > 0 && queue_open(&x->queue, queued_files, queued_pieces, archive_piece_size)) {
-        count = start_writers(x, writers);
+        count = start_threads(writer_main, x, writer_threads, writers);
         if (count == 0) queue_free(&x->queue);
+        else flusher_count = start_flushers(x, flushers);
     }
     if (count == 0) {
         // No writer thread (none wanted, or none could be had): the
@@ -283,7 +313,7 @@ void unpack_payload(const unit16* directory, const fill_steps* steps) {
         const archive_visitor handing_on = {queue_entry, nullptr, queue_piece, queue_entry_end, claim_piece, x};
         bool whole = try_walk_payload(&handing_on);
         run_ahead_stop();
-        finish_writers(x, writers, count);
+        finish_writers(x, writers, count, flushers, flusher_count);
         if (!whole) fail_with_message(report_damaged_payload);
     }
     release_payload();

@@ -35,7 +35,11 @@ struct fill_steps {
 // before the failed one whole. Writers touch only the queue, the files and
 // folders below directory, the created-directory cache (one writer at a
 // time, in its turn) and the extraction lock (base/extraction_guard.h),
-// which each holds shared around one file. With them, a thread runs ahead
+// which each holds shared around one file. With durable, flusher threads
+// beside the writers flush and close each whole file while the writers go
+// on (each file keeps its place in the queue until then, and a failed
+// flush is reported as a failed write); every file is flushed and closed
+// before this returns. With writer threads, a thread runs ahead
 // of the decoder, faulting in the payload's next bytes and the decoder's
 // window (payload/run_ahead.h), and is stopped once the walk is over.
 // before_first_file runs on the calling thread, before any file is handed
@@ -49,12 +53,21 @@ enum {
     // application (docs/performance.md).
     default_writer_threads = 2,
     max_writer_threads = 8,
+    // Threads a durable extraction with writer threads starts to flush its
+    // files, as measured on the benchmark application's first cached start
+    // (docs/performance.md).
+    default_flusher_threads = 4,
+    max_flusher_threads = 16,
 };
 
 // The number of writer threads the next extractions start, 0 to
 // max_writer_threads (clamped): for the benchmarks, which measure the
 // choice; the launcher keeps the default.
 void set_writer_threads(int count);
+
+// The same for the flusher threads of durable extractions, 0 to
+// max_flusher_threads: with 0 each writer flushes its own files.
+void set_flusher_threads(int count);
 #ifdef OMBRIX_SPLASH
 // The splash launcher's build of this file only (resources/launcher.link).
 // A step unpack_payload runs first, every time it starts, on the thread

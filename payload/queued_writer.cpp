@@ -1,7 +1,8 @@
 #include "payload/queued_writer.h"
 
-// One file, from its turn to its close.
-static void write_queued_file(write_queue* q, queued_file* file, const file_operations* files) {
+// One file, from its turn to its close, or to its hand-over to the
+// flushers; true when it was handed over (its flusher finishes it).
+static bool write_queued_file(write_queue* q, queued_file* file, const file_operations* files) {
     void* handle = nullptr;
     write_failure failure;
     bool turn = queue_wait_turn(q, file);
@@ -21,15 +22,28 @@ static void write_queued_file(write_queue* q, queued_file* file, const file_oper
         if (!files->write(files->context, handle, bytes, n, &failure)) queue_fail(q, file, failure);
         queue_release_piece(q, bytes);
     }
-    if (handle != nullptr &&
-        !files->close(files->context, handle, result == contents_whole && files->durable, &failure))
-        queue_fail(q, file, failure);
+    bool flush = result == contents_whole && files->durable;
+    bool handed = handle != nullptr && flush && queue_flushes_elsewhere(q);
+    if (handed) queue_hand_to_flusher(q, file, handle);
+    else if (handle != nullptr && !files->close(files->context, handle, flush, &failure)) queue_fail(q, file, failure);
     if (turn && files->end_work != nullptr) files->end_work(files->context);
+    return handed;
 }
 
 void write_queued_files(write_queue* q, const file_operations* files) {
     while (queued_file* file = queue_take_file(q)) {
-        write_queued_file(q, file, files);
+        if (!write_queued_file(q, file, files)) queue_finish_file(q, file);
+    }
+}
+
+void flush_queued_files(write_queue* q, const file_operations* files) {
+    queued_file* file = nullptr;
+    void* handle = nullptr;
+    while (queue_take_flush(q, &file, &handle)) {
+        write_failure failure;
+        if (files->begin_work != nullptr) files->begin_work(files->context);
+        if (!files->close(files->context, handle, true, &failure)) queue_fail(q, file, failure);
+        if (files->end_work != nullptr) files->end_work(files->context);
         queue_finish_file(q, file);
     }
 }

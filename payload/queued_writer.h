@@ -25,8 +25,9 @@ struct file_operations {
     // either way).
     bool (*close)(void* context, void* file, bool flush, write_failure* failure);
     // Around each file this writer creates, from just before its creation
-    // to its close: the extraction lock (base/extraction_guard.h). May be
-    // null.
+    // to its close or its hand-over to the flushers, and around each
+    // flusher's flush and close: the extraction lock
+    // (base/extraction_guard.h). May be null.
     void (*begin_work)(void* context);
     void (*end_work)(void* context);
     // Takes away the file of the entry called name, and the folders above
@@ -39,9 +40,19 @@ struct file_operations {
 // A writer thread's whole work: takes the files in archive order until the
 // queue is closed and every file taken, creates each in its turn (and
 // passes the turn only once it has tried), writes it as its pieces come and
-// closes it, flushed when durable and whole. A failure goes to the queue,
-// which keeps the first in archive order; later files are given up.
+// closes it, flushed when durable and whole, or, with flushers
+// (queue_start_flushing), hands it over to them whole and still open. A
+// failure goes to the queue, which keeps the first in archive order; later
+// files are given up.
 void write_queued_files(write_queue* q, const file_operations* files);
+
+// A flusher thread's whole work, beside the writers of a durable
+// extraction: takes the whole files they hand over, oldest first, until the
+// flushing is closed (queue_close_flushing) and none is left, flushes each
+// to the disk and closes it, a failure going to the queue as a writer's
+// does, and only then finishes it. Several at once, so that the waits for
+// the disk overlap one another and the writing of the files after them.
+void flush_queued_files(write_queue* q, const file_operations* files);
 
 // Once every writer has returned and an entry failed: removes every file
 // that a writer created after the one that failed, in archive order

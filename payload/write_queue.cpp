@@ -11,7 +11,9 @@ bool queue_open(write_queue* q, uint32_t slot_count, uint32_t piece_count, size_
     q->pieces = static_cast<unsigned char*>(malloc(piece_count * piece_size));
     q->next_piece = static_cast<uint32_t*>(calloc(piece_count, sizeof(uint32_t)));
     q->piece_length = static_cast<size_t*>(calloc(piece_count, sizeof(size_t)));
-    if (q->slots == nullptr || q->pieces == nullptr || q->next_piece == nullptr || q->piece_length == nullptr) {
+    q->flush_ring = static_cast<uint32_t*>(calloc(slot_count, sizeof(uint32_t)));
+    if (q->slots == nullptr || q->pieces == nullptr || q->next_piece == nullptr || q->piece_length == nullptr ||
+        q->flush_ring == nullptr) {
         queue_free(q);
         return false;
     }
@@ -27,16 +29,19 @@ bool queue_open(write_queue* q, uint32_t slot_count, uint32_t piece_count, size_
     sync_init(&q->room);
     sync_init(&q->files);
     sync_init(&q->contents);
+    sync_init(&q->flushes);
     return true;
 }
 
 void queue_free(write_queue* q) {
     if (q->slot_count != 0) {
+        sync_destroy(&q->flushes);
         sync_destroy(&q->contents);
         sync_destroy(&q->files);
         sync_destroy(&q->room);
         sync_destroy(&q->lock);
     }
+    free(q->flush_ring);
     free(q->piece_length);
     free(q->next_piece);
     free(q->pieces);
@@ -72,6 +77,7 @@ bool queue_begin_file(write_queue* q, const unit16* name) {
         file->ended = false;
         file->created = false;
         file->done = false;
+        file->open_file = nullptr;
         sync_wake_all(&q->files);
     }
     sync_release(&q->lock);
@@ -219,6 +225,50 @@ void queue_finish_file(write_queue* q, queued_file* file) {
     sync_acquire(&q->lock);
     file->done = true;
     sync_wake_all(&q->room);
+    sync_release(&q->lock);
+}
+
+void queue_start_flushing(write_queue* q) {
+    sync_acquire(&q->lock);
+    q->flushers = true;
+    sync_release(&q->lock);
+}
+
+bool queue_flushes_elsewhere(write_queue* q) {
+    sync_acquire(&q->lock);
+    bool flushers = q->flushers;
+    sync_release(&q->lock);
+    return flushers;
+}
+
+// The ring never overflows: each file in it holds a slot of its own.
+void queue_hand_to_flusher(write_queue* q, queued_file* file, void* open_file) {
+    sync_acquire(&q->lock);
+    file->open_file = open_file;
+    q->flush_ring[(q->flush_first + q->flush_count++) % q->slot_count] = static_cast<uint32_t>(file - q->slots);
+    sync_wake_all(&q->flushes);
+    sync_release(&q->lock);
+}
+
+bool queue_take_flush(write_queue* q, queued_file** file, void** open_file) {
+    sync_acquire(&q->lock);
+    while (q->flush_count == 0 && !q->flushing_closed) sync_wait(&q->flushes, &q->lock);
+    bool any = q->flush_count != 0;
+    if (any) {
+        *file = &q->slots[q->flush_ring[q->flush_first]];
+        *open_file = (*file)->open_file;
+        (*file)->open_file = nullptr;
+        q->flush_first = (q->flush_first + 1) % q->slot_count;
+        --q->flush_count;
+    }
+    sync_release(&q->lock);
+    return any;
+}
+
+void queue_close_flushing(write_queue* q) {
+    sync_acquire(&q->lock);
+    q->flushing_closed = true;
+    sync_wake_all(&q->flushes);
     sync_release(&q->lock);
 }
 

@@ -24,7 +24,12 @@
 //   (queue_first_failure, once every writer has returned) is the first one
 //   in archive order, and the files created after it can be taken away
 //   again (queue_visit_created_after_failure). Nobody waits for a writer
-//   that has failed.
+//   that has failed;
+// - in a durable extraction with flusher threads, a writer hands each whole
+//   file, still open, to them (queue_hand_to_flusher) and goes on to its
+//   next file; a flusher flushes it to the disk and closes it
+//   (queue_take_flush), recording a failure as a writer would, and only
+//   then finishes it, so the file keeps its slot until it is durable.
 #pragma once
 #include <stddef.h>
 #include <stdint.h>
@@ -42,7 +47,8 @@ struct queued_file {
     uint32_t last_piece;
     bool ended;    // every piece has been handed over
     bool created;  // its writer created the file
-    bool done;     // its writer is through with it: the slot may take another file
+    bool done;     // its writer (or flusher) is through with it: the slot may take another file
+    void* open_file;  // handed to the flushers, still open
 };
 
 // Why a file could not be written: what its report needs besides the
@@ -57,6 +63,7 @@ struct write_queue {
     sync_condition room;      // the decoding thread waits here for a free slot or piece
     sync_condition files;     // writers wait here for a file, or for their turn to create it
     sync_condition contents;  // writers wait here for their file's next piece
+    sync_condition flushes;   // flushers wait here for a file to flush
     queued_file* slots;
     uint32_t slot_count;
     unsigned char* pieces;
@@ -70,6 +77,11 @@ struct write_queue {
     uint64_t taken;         // files taken by writers so far
     uint64_t turn;          // the file whose creation comes next
     bool closed;            // no more files or pieces will come
+    uint32_t* flush_ring;   // slots of the files handed to the flushers, oldest first
+    uint32_t flush_first;
+    uint32_t flush_count;
+    bool flushers;          // whole files of a durable extraction go to the flushers
+    bool flushing_closed;   // no more files will be handed to them
     uint64_t failed_entry;  // the earliest file that failed, or no_failed_entry
     write_failure failure;
     unit16 failed_name[entry_name_capacity];
@@ -141,6 +153,25 @@ void queue_fail(write_queue* q, const queued_file* file, write_failure failure);
 
 // The writer is through with file.
 void queue_finish_file(write_queue* q, queued_file* file);
+
+// --- flushers -----------------------------------------------------------------
+
+// Before the first file is written: whole files are handed to flusher
+// threads from now on (queue_flushes_elsewhere), of which one at least is
+// running.
+void queue_start_flushing(write_queue* q);
+bool queue_flushes_elsewhere(write_queue* q);
+
+// A writer, once file's contents are whole: hands file, still open as
+// open_file, to the flushers. The writer doesn't finish it: its flusher does.
+void queue_hand_to_flusher(write_queue* q, queued_file* file, void* open_file);
+
+// Waits for the next file handed over, oldest first; false once the
+// flushing is closed and every file taken.
+bool queue_take_flush(write_queue* q, queued_file** file, void** open_file);
+
+// Once every writer has returned: no more files are handed over.
+void queue_close_flushing(write_queue* q);
 
 // --- afterwards -------------------------------------------------------------
 

@@ -9,5 +9,7 @@
 // the clean-ups that end a run early, holding that lock, may wait on it or
 // terminate it.
 extern void* child_process_handle;
-// Set under the same lock once the child has been started, and kept.
+// Set under the same lock once the child has been told to run the
+// application (the folder filled), and kept. A child started while the
+// folder is filled only waits until then (process/unpacked_signal.h).
 extern bool child_started;

@@ -30,6 +30,9 @@ static launcher_kind watched_kind;
 static void end_child(DWORD grace_ms) {
     HANDLE child = child_process_handle;
     if (child == nullptr) return;
+    // A child started while the folder is filled runs nothing of the
+    // application until it is told to go: it only waits, and gets no grace.
+    if (!child_started) grace_ms = 0;
     // The code of a process ended by a console interrupt: a child ended here
     // must not read as one that succeeded.
     if (WaitForSingleObject(child, grace_ms) == WAIT_OBJECT_0) return;

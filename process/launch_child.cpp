@@ -10,10 +10,13 @@
 #include "process/child_handle.h"
 #include "process/cleanup.h"
 #include "process/command_line.h"
+#include "process/unpacked_signal.h"
 
 static unit16 command_line[command_line_capacity];
 
-static HANDLE start_child(int count, unit16** arguments) {
+static HANDLE start_child() {
+    int count = 0;
+    unit16** arguments = hand_off_to_application(&count);
     STARTUPINFOW startup = {};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -29,13 +32,22 @@ static HANDLE start_child(int count, unit16** arguments) {
     return process.hProcess;
 }
 
-int launch_child(const unit16* directory) {
-    int count = 0;
-    unit16** arguments = hand_off_to_application(&count);
-    // Under the lock: a console event that already cleaned up keeps the
-    // child from starting over a deleted directory.
+// Under the lock: a console event that already cleaned up keeps the child
+// from starting over a deleted directory. Until the folder is signalled
+// filled, the child only waits (process/unpacked_signal.h): an interrupt
+// meanwhile still finds a parent that unpacks, and ends the run.
+void start_child_early() {
+    if (!create_unpacked_signal()) return;
     enter_extraction_work();
-    child_process_handle = start_child(count, arguments);
+    child_process_handle = start_child();
+    leave_extraction_work();
+    unset_unpacked_signal();
+}
+
+int launch_child(const unit16* directory) {
+    enter_extraction_work();
+    if (child_process_handle == nullptr) child_process_handle = start_child();
+    signal_unpacked();
     child_started = true;
     leave_extraction_work();
     // Only now, so that it never delays the application's start.

@@ -10,6 +10,7 @@
 #include "base/image_constants.h"
 #include "payload/extract.h"
 #include "process/child_handle.h"
+#include "process/process_event_name.h"
 #include "resources/splash_picture.h"
 
 // The bar: rows at the picture's bottom edge, the done part in the bar's
@@ -25,8 +26,12 @@ static const uint32_t track_colour = 0xff303030u;
 static const DWORD tick_ms = 50;
 static const DWORD close_wait_ms = 1000;
 
+// How long the start waits for the picture's window before it unpacks
+// anyway: long enough for a window on a machine busy with other work,
+// short enough that a display that never answers costs little.
+static const DWORD first_window_wait_ms = 500;
+
 static const wchar_t splash_window_class[] = L"ombrix-onefile splash";
-enum { event_name_capacity = 64 };
 
 struct splash_picture {
     const uint32_t* pixels;  // top-down rows, premultiplied BGRA
@@ -38,6 +43,7 @@ struct splash_picture {
 static HANDLE splash_thread;
 static HANDLE close_request;
 static HANDLE handoff_event;
+static HANDLE window_shown;
 static splash_picture picture;
 
 // The picture the packer put into this image, checked against its own
@@ -149,7 +155,8 @@ static HWND create_splash_window(POINT* position) {
 }
 
 // Default mode: a handle of the child of our own, taken while the main
-// thread can't close its own (the extraction lock), once it has started.
+// thread can't close its own (the extraction lock), once it has been told
+// to run the application (a child started while unpacking only waits).
 // Asked only once the unpacking is over: the main thread holds the lock
 // while it writes each file. Taken only when the lock is free at once:
 // a failure report written under it (the child's start failing) closes the
@@ -157,7 +164,7 @@ static HWND create_splash_window(POINT* position) {
 // Returns false: taking a copy does not end the run.
 static bool copy_child_handle(void* context) {
     HANDLE* child = static_cast<HANDLE*>(context);
-    if (child_process_handle == nullptr) return false;
+    if (!child_started || child_process_handle == nullptr) return false;
     DuplicateHandle(GetCurrentProcess(), child_process_handle, GetCurrentProcess(), child, 0, FALSE,
                     DUPLICATE_SAME_ACCESS);
     return false;
@@ -211,6 +218,7 @@ static void run_splash(HWND window, canvas* c, POINT position) {
     draw_bar(c, &dirty);
     if (!present(window, c, &position, nullptr)) return;
     ShowWindow(window, SW_SHOWNOACTIVATE);
+    SetEvent(window_shown);
     application_watch watch = {nullptr, 0};
     for (;;) {
         HANDLE handles[3] = {close_request, handoff_event, watch.child};
@@ -238,23 +246,24 @@ static DWORD WINAPI splash_thread_main(void*) {
     return 0;
 }
 
-// The event's name: one per process, gone with it.
-static void splash_event_name(unit16* name) {
-    static const unit16 prefix[] = L"Local\\ombrix-onefile-splash-";
-    size_t n = text16_length(prefix);
-    memcpy(name, prefix, n * sizeof(unit16));
-    format_decimal(name + n, event_name_capacity - n, static_cast<long>(GetCurrentProcessId()), 0);
-}
-
+// The picture's window comes before the threads that unpack are started,
+// so that they don't compete with it for the processor; its thread runs
+// above them, so that drawing is never starved by them.
 void show_splash() {
     if (splash_thread != nullptr || !find_picture(&picture)) return;
-    unit16 name[event_name_capacity];
-    splash_event_name(name);
+    unit16 name[process_event_name_capacity];
+    process_event_name(name, L"splash", GetCurrentProcessId());
     handoff_event = CreateEventW(nullptr, TRUE, FALSE, name);
     close_request = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-    if (handoff_event == nullptr || close_request == nullptr) return;
+    window_shown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    if (handoff_event == nullptr || close_request == nullptr || window_shown == nullptr) return;
     set_environment_value(OMBRIX_ONEFILE_SPLASH, name);
-    splash_thread = CreateThread(nullptr, 0, splash_thread_main, nullptr, 0, nullptr);
+    splash_thread = CreateThread(nullptr, 0, splash_thread_main, nullptr, CREATE_SUSPENDED, nullptr);
+    if (splash_thread == nullptr) return;
+    SetThreadPriority(splash_thread, THREAD_PRIORITY_ABOVE_NORMAL);
+    ResumeThread(splash_thread);
+    HANDLE shown_or_gone[2] = {window_shown, splash_thread};
+    WaitForMultipleObjects(2, shown_or_gone, FALSE, first_window_wait_ms);
 }
 
 void close_splash() {

@@ -30,10 +30,11 @@ enum { splash_time_out_ms = 10000 };
 void show_splash_when_unpacking();
 
 // Creates the event, names it in OMBRIX_ONEFILE_SPLASH for the application
-// (and the child, which inherits it) and opens the window on its own
-// thread; returns at once, and does nothing when the picture already
-// shows. Without a picture in the image, a desktop (Wine without a
-// display) or a thread, nothing shows and the run goes on as without it.
+// (and the child, which inherits it) and opens the window on a thread of
+// its own, above normal priority; returns once the window shows, or after
+// at most half a second, and does nothing when the picture already shows.
+// Without a picture in the image, a desktop (Wine without a display) or a
+// thread, nothing shows and the run goes on as without it.
 void show_splash();
 
 // Closes the picture at once, from any thread but its own, and returns

@@ -45,7 +45,7 @@ cmake --build "$host" -j2 --target ombrix-pack make_test_payload wrap_unchecked 
 pack=$root/$host/bin/ombrix-pack
 cmake --preset bench-win >/dev/null
 cmake --build "$win" -j2 --target bench_app reader_bench_win startup_bench cache_bench splash_bench trivial_app \
-    exit_bench bench_launcher_small program_bench program_bench_launchers
+    trivial_window exit_bench bench_launcher_small program_bench program_bench_launchers
 app=$root/$win/bench/bench_app.dll
 
 echo "== corpus and payload"
@@ -72,7 +72,7 @@ fixed=$root/$win/bench/corpus.payload
 cmp -s "$payload" "$fixed" 2>/dev/null || cp "$payload" "$fixed"
 cmake --preset bench-win -DOMBRIX_BENCH_PAYLOAD="$fixed" >/dev/null
 cmake --build "$win" -j2 --target bench_launcher bench_launcher_keep bench_launcher_windowless bench_launcher_cached \
-    bench_launcher_splash bench_writer_launchers
+    bench_launcher_splash bench_launcher_late_child bench_writer_launchers
 
 # Native context inputs, made once per payload: the bare frame and a tar of
 # the same files.
@@ -124,6 +124,7 @@ cmake/wine-run "$win/bench/startup_bench.exe" run "$(windows_path "$root/$payloa
     "$(windows_path "$root/$win/bench/bench_launcher_keep.exe")" \
     "$(windows_path "$root/$win/bench/bench_launcher_windowless.exe")" "$repetitions" \
     $(for writers in 0 1 2 4; do echo "$writers=$(windows_path "$root/$win/bench/bench_launcher_w$writers.exe")"; done) \
+    "late=$(windows_path "$root/$win/bench/bench_launcher_late_child.exe")" \
     | tr -d '\r' | tee "$results/startup_wine.txt"
 
 echo "== cached mode, Wine"
@@ -131,7 +132,9 @@ cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/be
     "$(windows_path "$root/$win/bench/bench_launcher_cached_w0.exe")" \
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/trivial_app.exe")" \
     "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" \
-    "$(windows_path "$root/$win/bench/trivial_app_user32.exe")" "$repetitions" | tr -d '\r' | tee "$results/cache_wine.txt"
+    "$(windows_path "$root/$win/bench/trivial_app_user32.exe")" "$repetitions" \
+    $(for flushers in 0 2 8; do echo "$flushers=$(windows_path "$root/$win/bench/bench_launcher_cached_f$flushers.exe")"; done) \
+    | tr -d '\r' | tee "$results/cache_wine.txt"
 
 echo "== exit time, Wine"
 cmake/wine-run "$win/bench/exit_bench.exe" "$(windows_path "$root/$win/bench/bench_launcher.exe")" \
@@ -155,7 +158,7 @@ xvfb_pid=$!
 read -r -u "$display_pipe" display_number
 DISPLAY=":$display_number" cmake/wine-run "$win/bench/splash_bench.exe" \
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/bench_launcher_splash.exe")" \
-    "$repetitions" | tr -d '\r' | tee "$results/splash_wine.txt"
+    "$(windows_path "$root/$win/bench/trivial_window.exe")" "$repetitions" 2 4 | tr -d '\r' | tee "$results/splash_wine.txt"
 DISPLAY=":$display_number" cmake/wine-run --server -k >/dev/null 2>&1 || true
 kill "$xvfb_pid" && wait "$xvfb_pid" 2>/dev/null || true
 

@@ -1,7 +1,8 @@
 // The cached mode's start-up under Wine, against the default mode's fresh
 // folder and a trivial program, interleaved in one run:
 //
-//     cache_bench CACHED_LAUNCHER ONE_WRITER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 TRIVIAL_USER32 [REPETITIONS]
+//     cache_bench CACHED_LAUNCHER ONE_WRITER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 TRIVIAL_USER32
+//                 [REPETITIONS [FLUSHERS=LAUNCHER...]]
 //
 //   T_trivial  CreateProcess of TRIVIAL until its entry is entered
 //   T_trivial_shell32  the same for TRIVIAL_SHELL32, which imports SHELL32
@@ -22,13 +23,18 @@
 //              by the launcher whose decoding thread writes every file
 //              itself (no writer threads), its folders removed beforehand
 //              (untimed), until run_code: the first start before writers
+//   T_first_flushers_N  each FLUSHERS=LAUNCHER, the same payload packed with
+//              --cache by the launcher built with that many flusher threads
+//              (0: each writer flushes its own files), its folders removed
+//              beforehand, until run_code
 // Each repetition removes the folder, starts DEFAULT_LAUNCHER (T_fresh),
 // CACHED_LAUNCHER (T_first), then TRIVIAL, TRIVIAL_SHELL32, TRIVIAL_USER32
 // and CACHED_LAUNCHER in turn five times (T_trivial, T_trivial_shell32,
 // T_trivial_user32, T_warm), then renames the folder and starts
 // CACHED_LAUNCHER again (T_update), then removes the folders and starts
-// ONE_WRITER (T_first_one_writer); every start waits 300 ms first, and both
-// first starts come right after the deletion of a folder of the same files.
+// ONE_WRITER (T_first_one_writer), and each FLUSHERS launcher after the same
+// removal; every start waits 300 ms first, and every first start comes
+// right after the deletion of a folder of the same files.
 // CACHED_LAUNCHER must keep its folders below %TEMP%\ombrix_bench_cache
 // (--extract-to "{TEMP}\ombrix_bench_cache"). Lines starting with "bench:"
 // are for scripts/bench.sh.
@@ -83,8 +89,15 @@ static bool mark_unused_for(const std::wstring& folder, int days) {
     return set_kept_folder_use(folder.c_str(), file_time_now() - days * file_time_per_day, nullptr);
 }
 
+struct flusher_variant {
+    int flushers;
+    const wchar_t* launcher;
+    std::vector<double> first_times;
+};
+
 static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar_t* fresh, const wchar_t* trivial,
-                   const wchar_t* trivial_shell32, const wchar_t* trivial_user32, int repetitions) {
+                   const wchar_t* trivial_shell32, const wchar_t* trivial_user32, int repetitions,
+                   std::vector<flusher_variant>* variants) {
     std::wstring report = temp_path(L"onefile_bench_cache_report.txt");
     std::wstring folder = temp_path(L"ombrix_bench_cache");
     SetEnvironmentVariableW(L"BENCH_APP_REPORT", report.c_str());
@@ -118,6 +131,10 @@ static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar
             return 1;
         remove_directory_tree(folder.c_str());
         if (!time_start(one_writer, report, &one_writer_times)) return 1;
+        for (flusher_variant& v : *variants) {
+            remove_directory_tree(folder.c_str());
+            if (!time_start(v.launcher, report, &v.first_times)) return 1;
+        }
     }
     remove_directory_tree(folder.c_str());
     DeleteFileW(report.c_str());
@@ -140,20 +157,34 @@ static int run_all(const wchar_t* cached, const wchar_t* one_writer, const wchar
            "warm_ms=%.1f update_ms=%.1f first_one_writer_ms=%.1f repetitions=%d short_starts=%d\n",
            t_trivial * 1e3, t_trivial_shell32 * 1e3, t_trivial_user32 * 1e3, t_fresh * 1e3, t_first * 1e3,
            t_warm * 1e3, t_update * 1e3, t_one_writer * 1e3, repetitions, repetitions * short_starts);
+    for (const flusher_variant& v : *variants) {
+        double t = median_of(v.first_times);
+        printf("  %d flusher threads: T_first %.1f, T_first / T_fresh = %.3f\n", v.flushers, t * 1e3, t / t_fresh);
+        printf("bench: flushers_%d_first_ms=%.1f\n", v.flushers, t * 1e3);
+    }
     return 0;
 }
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc == 7 || argc == 8) {
-        int repetitions = argc == 8 ? _wtoi(argv[7]) : default_repetitions;
+    if (argc >= 7) {
+        int repetitions = argc >= 8 ? _wtoi(argv[7]) : default_repetitions;
         if (repetitions < 1) {
             fprintf(stderr, "error: repetitions must be at least 1\n");
             return 2;
         }
-        return run_all(argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], repetitions);
+        std::vector<flusher_variant> variants;
+        for (int i = 8; i < argc; ++i) {
+            const wchar_t* equals = wcschr(argv[i], L'=');
+            if (equals == nullptr) {
+                fprintf(stderr, "error: '%s' is not FLUSHERS=LAUNCHER\n", narrow(argv[i]).c_str());
+                return 2;
+            }
+            variants.push_back(flusher_variant{_wtoi(argv[i]), equals + 1, {}});
+        }
+        return run_all(argv[1], argv[2], argv[3], argv[4], argv[5], argv[6], repetitions, &variants);
     }
     fprintf(stderr,
             "usage: cache_bench CACHED_LAUNCHER ONE_WRITER DEFAULT_LAUNCHER TRIVIAL TRIVIAL_SHELL32 TRIVIAL_USER32 "
-            "[REPETITIONS]\n");
+            "[REPETITIONS [FLUSHERS=LAUNCHER...]]\n");
     return 2;
 }

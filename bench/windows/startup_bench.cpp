@@ -1,7 +1,7 @@
 // Start-up benchmark, run under Wine: the phases of a launcher's start
 // measured apart, then whole launchers around the same payload.
 //
-//     startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER WINDOWLESS_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]
+//     startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER WINDOWLESS_LAUNCHER [REPETITIONS [VARIANT=LAUNCHER...]]
 //
 //   T_decode   the payload read through the launcher's reader, nothing written
 //   T_write    the same files written from memory with the launcher's own
@@ -16,13 +16,19 @@
 //   T_write_flushed  the second copy's writing, each file flushed to the
 //              disk before it is closed, as the cached mode writes a
 //              folder it publishes: what durability costs
+//   T_decode_write  the payload decoded and its files written by one thread
+//              in the same process, each file as it is decoded (a third
+//              folder): the cold start's yardstick, which the launcher's
+//              threads and its two process starts are measured against
 // KEEP_LAUNCHER is the same launcher built with OMBRIX_BENCH_KEEP_DECODER,
 // whose child keeps the decoder through run_code; WINDOWLESS_LAUNCHER with
 // OMBRIX_BENCH_NO_SESSION_WINDOW, whose parent opens no end-of-session
-// window. Each WRITERS=LAUNCHER is
+// window. A variant WRITERS=LAUNCHER is
 // the same launcher built with OMBRIX_BENCH_WRITER_THREADS=WRITERS (0: the
-// decoding thread writes every file itself); their T_extract and T_total
-// are measured in turn, one start of each per repetition, so that the
+// decoding thread writes every file itself), and late=LAUNCHER the same
+// built with OMBRIX_BENCH_LATE_CHILD, whose parent starts the child only
+// once the folder is filled; their T_extract and T_total are measured in
+// turn, one start of each per repetition, so that the
 // machine's load weighs on them alike, and the parent's peak memory in one
 // more start each. Lines starting with "bench:" are for scripts/bench.sh.
 #include <windows.h>
@@ -110,6 +116,47 @@ static bool write_entries(const std::wstring& directory, const std::vector<memor
     return true;
 }
 
+// One thread, as a launcher without writer threads unpacks: each entry's
+// file created as its name is read and written piece by piece as it is
+// decoded.
+struct decoding_writer {
+    std::wstring directory;
+    HANDLE file;
+    bool failed;
+};
+
+static void close_current(decoding_writer* w) {
+    if (w->file != INVALID_HANDLE_VALUE) CloseHandle(w->file);
+    w->file = INVALID_HANDLE_VALUE;
+}
+
+static bool create_decoded(void* context, const unit16* name, unsigned long long) {
+    decoding_writer* w = static_cast<decoding_writer*>(context);
+    static unit16 target_path[path_capacity];
+    close_current(w);
+    join_path(target_path, w->directory.c_str(), name);
+    create_parent_directories(target_path);
+    w->file = CreateFileW(target_path, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_NEW, 0, nullptr);
+    w->failed = w->file == INVALID_HANDLE_VALUE;
+    return !w->failed;
+}
+
+static bool write_decoded(void* context, const unsigned char* bytes, size_t n) {
+    decoding_writer* w = static_cast<decoding_writer*>(context);
+    DWORD written = 0;
+    w->failed = !WriteFile(w->file, bytes, static_cast<DWORD>(n), &written, nullptr) || written != n;
+    return !w->failed;
+}
+
+static bool decode_and_write(const payload_file& payload, const std::wstring& directory) {
+    decoding_writer w = {directory, INVALID_HANDLE_VALUE, false};
+    walk_visitor visitor = {create_decoded, write_decoded, &w};
+    walk_totals totals;
+    bool ok = walk_archive(payload, &visitor, &totals);
+    close_current(&w);
+    return ok && !w.failed;
+}
+
 static int write_once(const char* payload_path, const wchar_t* result_path) {
     payload_file payload;
     if (!load_payload_file(payload_path, &payload)) return 1;
@@ -120,7 +167,6 @@ static int write_once(const char* payload_path, const wchar_t* result_path) {
         fprintf(stderr, "error: can't decode '%s'\n", payload_path);
         return 1;
     }
-    free(payload.bytes);
     wchar_t leaf[64];
     swprintf(leaf, 64, L"onefile_bench_write_%lu", GetCurrentProcessId());
     std::wstring directory = temp_path(leaf);
@@ -147,7 +193,19 @@ static int write_once(const char* payload_path, const wchar_t* result_path) {
     start = qpc_now();
     shell_delete_tree(second);
     double shell_delete_seconds = qpc_seconds(qpc_now() - start);
-    for (const std::wstring& folder : {directory, second}) {
+    // Last, so that the page cache holds the payload as it holds a
+    // launcher's image: decoding and writing in one thread.
+    std::wstring third = directory + L"_decoded";
+    start = qpc_now();
+    if (!decode_and_write(payload, third)) {
+        fprintf(stderr, "error: can't decode and write below '%s' (%lu)\n", narrow(third.c_str()).c_str(),
+                GetLastError());
+        return 1;
+    }
+    double decode_write_seconds = qpc_seconds(qpc_now() - start);
+    free(payload.bytes);
+    remove_directory_tree(third.c_str());
+    for (const std::wstring& folder : {directory, second, third}) {
         if (folder_exists(folder)) {
             fprintf(stderr, "error: '%s' is still there after its deletion\n", narrow(folder.c_str()).c_str());
             return 1;
@@ -155,7 +213,8 @@ static int write_once(const char* payload_path, const wchar_t* result_path) {
     }
     FILE* result = _wfopen(result_path, L"w");
     if (result == nullptr) return 1;
-    fprintf(result, "%.9f %.9f %.9f %.9f\n", seconds, delete_seconds, shell_delete_seconds, flushed_seconds);
+    fprintf(result, "%.9f %.9f %.9f %.9f %.9f\n", seconds, delete_seconds, shell_delete_seconds, flushed_seconds,
+            decode_write_seconds);
     fclose(result);
     return 0;
 }
@@ -210,6 +269,11 @@ static void print_memory(const char* name, const launcher_figures& f) {
            mb(f.child[4]), mb(f.child[5]));
 }
 
+// A variant started in the rounds: a number of writer threads, or
+// late_child_variant, the launcher whose child starts once the folder is
+// filled.
+enum { late_child_variant = -1 };
+
 struct writer_variant {
     int writers;
     const wchar_t* launcher;
@@ -253,15 +317,17 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
     std::wstring result = temp_path(L"onefile_bench_write_result.txt");
     wchar_t wide_payload[MAX_PATH];
     MultiByteToWideChar(CP_UTF8, 0, payload_path, -1, wide_payload, MAX_PATH);
-    std::vector<double> write, removal, shell_removal, flushed_write;
+    std::vector<double> write, removal, shell_removal, flushed_write, decode_write;
     for (int i = 0; i < repetitions; ++i) {
         DeleteFileW(result.c_str());
         std::wstring command = std::wstring(L"\"") + self + L"\" write \"" + wide_payload + L"\" \"" + result + L"\"";
         run_record run = run_program(command, 0);
         FILE* file = _wfopen(result.c_str(), L"r");
         double seconds = -1, delete_seconds = -1, shell_delete_seconds = -1, flushed_seconds = -1;
+        double decode_write_seconds = -1;
         if (file != nullptr) {
-            if (fscanf(file, "%lf %lf %lf %lf", &seconds, &delete_seconds, &shell_delete_seconds, &flushed_seconds) != 4)
+            if (fscanf(file, "%lf %lf %lf %lf %lf", &seconds, &delete_seconds, &shell_delete_seconds, &flushed_seconds,
+                       &decode_write_seconds) != 5)
                 seconds = -1;
             fclose(file);
         }
@@ -273,6 +339,7 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
         removal.push_back(delete_seconds);
         shell_removal.push_back(shell_delete_seconds);
         flushed_write.push_back(flushed_seconds);
+        decode_write.push_back(decode_write_seconds);
     }
     DeleteFileW(result.c_str());
 
@@ -292,8 +359,11 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
     printf("  deleting the written folder: remove_directory_tree %.1f, SHFileOperationW %.1f\n",
            median_of(removal) * 1e3, median_of(shell_removal) * 1e3);
     printf("  T_write with each file flushed %.1f\n", median_of(flushed_write) * 1e3);
-    printf("  T_extract / (T_decode + T_write) = %.3f\n  T_total / T_extract = %.3f\n",
-           t_extract / (t_decode + t_write), t_total / t_extract);
+    double t_decode_write = median_of(decode_write);
+    printf("  T_decode_write (one thread, one process) %.1f\n", t_decode_write * 1e3);
+    printf("  T_extract / (T_decode + T_write) = %.3f\n  T_extract / T_decode_write = %.3f\n"
+           "  T_total / T_extract = %.3f\n",
+           t_extract / (t_decode + t_write), t_extract / t_decode_write, t_total / t_extract);
     printf("  keep-decoder launcher: T_extract %.1f, T_total %.1f\n", median_of(kept.extract) * 1e3,
            median_of(kept.total) * 1e3);
     printf("  windowless launcher: T_extract %.1f, T_total %.1f, T_cleanup %.1f\n", median_of(windowless.extract) * 1e3,
@@ -301,15 +371,23 @@ static int run_all(const char* payload_path, const wchar_t* launcher, const wcha
     printf("bench: decode_ms=%.1f write_ms=%.1f extract_ms=%.1f total_ms=%.1f cleanup_ms=%.1f "
            "keep_extract_ms=%.1f keep_total_ms=%.1f windowless_extract_ms=%.1f windowless_total_ms=%.1f "
            "windowless_cleanup_ms=%.1f remove_tree_ms=%.1f shell_delete_ms=%.1f flushed_write_ms=%.1f "
-           "entries=%llu repetitions=%d\n",
+           "decode_write_ms=%.1f entries=%llu repetitions=%d\n",
            t_decode * 1e3, t_write * 1e3, t_extract * 1e3, t_total * 1e3, t_cleanup * 1e3,
            median_of(kept.extract) * 1e3, median_of(kept.total) * 1e3, median_of(windowless.extract) * 1e3,
            median_of(windowless.total) * 1e3, median_of(windowless.cleanup) * 1e3, median_of(removal) * 1e3,
-           median_of(shell_removal) * 1e3, median_of(flushed_write) * 1e3, totals.entries, repetitions);
+           median_of(shell_removal) * 1e3, median_of(flushed_write) * 1e3, t_decode_write * 1e3, totals.entries,
+           repetitions);
     print_memory("released", shipped);
     print_memory("kept", kept);
     for (const writer_variant& v : *variants) {
         const PROCESS_MEMORY_COUNTERS_EX& p = v.figures.memory_run.memory;
+        if (v.writers == late_child_variant) {
+            printf("  child started once the folder is filled: T_extract %.1f, T_total %.1f\n",
+                   median_of(v.figures.extract) * 1e3, median_of(v.figures.total) * 1e3);
+            printf("bench: late_child_extract_ms=%.1f late_child_total_ms=%.1f\n", median_of(v.figures.extract) * 1e3,
+                   median_of(v.figures.total) * 1e3);
+            continue;
+        }
         printf("  %d writer threads: T_extract %.1f, T_total %.1f, T_extract / (T_decode + T_write) %.3f, parent peak "
                "working set %.1f MB\n",
                v.writers, median_of(v.figures.extract) * 1e3, median_of(v.figures.total) * 1e3,
@@ -334,15 +412,16 @@ int wmain(int argc, wchar_t** argv) {
         for (int i = 7; i < argc; ++i) {
             const wchar_t* equals = wcschr(argv[i], L'=');
             if (equals == nullptr) {
-                fprintf(stderr, "error: '%s' is not WRITERS=LAUNCHER\n", narrow(argv[i]).c_str());
+                fprintf(stderr, "error: '%s' is not WRITERS=LAUNCHER or late=LAUNCHER\n", narrow(argv[i]).c_str());
                 return 2;
             }
-            variants.push_back(writer_variant{_wtoi(argv[i]), equals + 1, {}});
+            int writers = wcsncmp(argv[i], L"late=", 5) == 0 ? int(late_child_variant) : _wtoi(argv[i]);
+            variants.push_back(writer_variant{writers, equals + 1, {}});
         }
         return run_all(narrow(argv[2]).c_str(), argv[3], argv[4], argv[5], repetitions, &variants);
     }
     fprintf(stderr,
-            "usage: startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER WINDOWLESS_LAUNCHER [REPETITIONS [WRITERS=LAUNCHER...]]\n"
+            "usage: startup_bench run PAYLOAD LAUNCHER KEEP_LAUNCHER WINDOWLESS_LAUNCHER [REPETITIONS [VARIANT=LAUNCHER...]]\n"
             "       startup_bench write PAYLOAD RESULT_FILE\n");
     return 2;
 }

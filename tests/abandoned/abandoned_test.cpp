@@ -64,6 +64,11 @@ TEST(abandoned, parent_killed_while_unpacking_leaves_a_folder_that_the_next_star
         else Sleep(1);
     }
     bool killed = !run_name.empty() && kill_process(parent, 1);
+    // The child, started as soon as the folder was there, waits for the
+    // unpacking; it must not outlive the parent that would have told it to go.
+    for (ULONGLONG start = GetTickCount64(); killed && has_child_process(parent) && GetTickCount64() - start < wait_limit_ms;)
+        Sleep(10);
+    EXPECT_FALSE(killed && has_child_process(parent)) << "the child started while unpacking outlived its killed parent";
     launch.join();
     ASSERT_TRUE(killed) << "no extraction folder appeared, or the parent could not be killed";
     EXPECT_EQ(1u, r.exit_code) << describe(r);

@@ -19,15 +19,35 @@ namespace {
 
 const ULONGLONG wait_ms = 60000;
 
-// The id of a running process of that executable name, 0 when none.
+// When the process was created, in 100 ns units; the largest value when
+// that can't be known.
+unsigned long long process_created_at(DWORD id) {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) return ~0ull;
+    FILETIME created, exited, kernel, user;
+    const bool known = GetProcessTimes(process, &created, &exited, &kernel, &user);
+    CloseHandle(process);
+    return known ? (static_cast<unsigned long long>(created.dwHighDateTime) << 32) | created.dwLowDateTime : ~0ull;
+}
+
+// The id of the first started running process of that executable name, 0
+// when none: a default-mode launcher starts its child while it unpacks,
+// and the parent is the one that decodes.
 DWORD process_named(const wchar_t* name) {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE) return 0;
     PROCESSENTRY32W entry = {};
     entry.dwSize = sizeof entry;
     DWORD id = 0;
-    for (BOOL more = Process32FirstW(snapshot, &entry); more && id == 0; more = Process32NextW(snapshot, &entry))
-        if (_wcsicmp(entry.szExeFile, name) == 0) id = entry.th32ProcessID;
+    unsigned long long first_created = ~0ull;
+    for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+        if (_wcsicmp(entry.szExeFile, name) != 0) continue;
+        const unsigned long long created = process_created_at(entry.th32ProcessID);
+        if (id == 0 || created < first_created) {
+            id = entry.th32ProcessID;
+            first_created = created;
+        }
+    }
     CloseHandle(snapshot);
     return id;
 }

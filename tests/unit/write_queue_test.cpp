@@ -41,6 +41,7 @@ struct written_file {
     piece_result end = piece_ready;
     bool exists = false;  // created and not removed
     bool closed = false;
+    bool flushed_by_writer = false;  // a writer thread, not a flusher, flushed it
 };
 
 // What writers saw: files in the order they were created, and their bytes.
@@ -49,14 +50,20 @@ struct disk {
     std::vector<std::string> created;
     std::vector<written_file> files;
     std::vector<std::string> removed;
-    // A name whose creation fails, and names whose writing fails.
+    // A name whose creation fails, names whose writing fails, a name whose
+    // flush fails.
     std::string refuse_create;
     std::vector<std::string> refuse_write;
+    std::string refuse_flush;
     // Called with the file's name first thing in its creation, and in each
     // write: where a test holds a moment.
     std::function<void(const std::string&)> before_create;
     std::function<void(const std::string&)> before_write;
+    // Called with the file's name first thing in a flush.
+    std::function<void(const std::string&)> before_flush;
     write_queue* queue = nullptr;
+    std::mutex writers_lock;
+    std::vector<std::thread::id> writers;  // the writer threads' ids
     std::atomic<int> turn_faults{0};  // files created outside their turn
 };
 
@@ -119,17 +126,26 @@ bool write_file(void* context, void* handle, const unsigned char* bytes, size_t 
     return true;
 }
 
+bool is_writer_thread(disk* d) {
+    std::lock_guard<std::mutex> hold(d->writers_lock);
+    return std::find(d->writers.begin(), d->writers.end(), std::this_thread::get_id()) != d->writers.end();
+}
+
 // The disk is durable: a file is flushed exactly when its contents are whole.
-bool close_file(void* context, void* handle, bool flush, write_failure*) {
+bool close_file(void* context, void* handle, bool flush, write_failure* failure) {
     disk* d = static_cast<disk*>(context);
     fake_file* file = static_cast<fake_file*>(handle);
+    if (flush && d->before_flush) d->before_flush(file->name);
+    bool refused = flush && file->name == d->refuse_flush;
     {
         std::lock_guard<std::mutex> hold(d->lock);
         d->files[file->entry].end = flush ? contents_whole : contents_cut;
         d->files[file->entry].closed = true;
+        d->files[file->entry].flushed_by_writer = flush && is_writer_thread(d);
     }
     delete file;
-    return true;
+    if (refused) *failure = {report_unpack_failed, 1117};
+    return !refused;
 }
 
 void remove_file(void* context, const unit16* name) {
@@ -149,8 +165,17 @@ file_operations operations_of(disk* d) {
 
 // Needs d->queue set to q.
 void write_files(write_queue* q, disk* d) {
+    {
+        std::lock_guard<std::mutex> hold(d->writers_lock);
+        d->writers.push_back(std::this_thread::get_id());
+    }
     const file_operations files = operations_of(d);
     write_queued_files(q, &files);
+}
+
+void flush_files(write_queue* q, disk* d) {
+    const file_operations files = operations_of(d);
+    flush_queued_files(q, &files);
 }
 
 // Waits, at most hold_deadline, until condition holds; true when it does.
@@ -232,17 +257,24 @@ struct bounded_threads {
 };
 
 // Runs a whole extraction: writers threads, the decoding on a thread of
-// its own, all bounded. Returns how many files the decoding began.
-size_t run(write_queue* q, disk* d, int writers, const std::vector<size_t>& sizes, size_t cut_in = SIZE_MAX) {
+// its own, and flushers threads once the writers run, all bounded; the
+// flushing is closed once every writer has returned, as
+// payload/extract.cpp does. Returns how many files the decoding began.
+size_t run(write_queue* q, disk* d, int writers, const std::vector<size_t>& sizes, size_t cut_in = SIZE_MAX,
+           int flushers = 0) {
     d->queue = q;
-    bounded_threads threads;
+    bounded_threads threads, flushing;
     for (int i = 0; i < writers; ++i) threads.start([q, d] { write_files(q, d); });
+    for (int i = 0; i < flushers; ++i) flushing.start([q, d] { flush_files(q, d); });
+    if (flushers > 0) queue_start_flushing(q);
     size_t begun = 0;
     threads.start([&] {
         begun = decode_files(q, sizes, cut_in);
         queue_close(q);
     });
     threads.join("an extraction");
+    queue_close_flushing(q);
+    flushing.join("the flushers");
     EXPECT_EQ(0, d->turn_faults.load()) << "files created before an earlier one's creation was over";
     return begun;
 }
@@ -259,20 +291,26 @@ TEST(write_queue, every_file_whole_and_created_in_archive_order) {
     struct row {
         int writers;
         uint32_t slots, pieces;
-    } rows[] = {{1, 1, 1}, {2, 3, 2}, {4, 2, 5}, {4, 64, 64}, {8, 5, 3}};
+        int flushers;
+    } rows[] = {{1, 1, 1, 0}, {2, 3, 2, 0}, {4, 2, 5, 0}, {4, 64, 64, 0}, {8, 5, 3, 0},
+                {1, 1, 1, 1}, {2, 3, 2, 4}, {2, 64, 64, 4}, {4, 5, 3, 2}};
     const std::vector<size_t> sizes = mixed_sizes(300);
     for (const row& r : rows) {
-        SCOPED_TRACE(testing::Message() << r.writers << " writers, " << r.slots << " slots, " << r.pieces << " pieces");
+        SCOPED_TRACE(testing::Message() << r.writers << " writers, " << r.slots << " slots, " << r.pieces
+                                        << " pieces, " << r.flushers << " flushers");
         write_queue q;
         ASSERT_TRUE(queue_open(&q, r.slots, r.pieces, piece_size));
         disk d;
-        EXPECT_EQ(run(&q, &d, r.writers, sizes), sizes.size());
+        EXPECT_EQ(run(&q, &d, r.writers, sizes, SIZE_MAX, r.flushers), sizes.size());
         ASSERT_EQ(d.created.size(), sizes.size());
         ASSERT_EQ(d.files.size(), sizes.size());
         for (size_t i = 0; i < sizes.size(); ++i) {
             EXPECT_EQ(d.created[i], "f" + std::to_string(i));
             EXPECT_EQ(d.files[i].bytes, contents_of(i, sizes[i]));
             EXPECT_EQ(d.files[i].end, contents_whole);
+            EXPECT_TRUE(d.files[i].closed);
+            // With flushers, no writer waits for the disk.
+            EXPECT_EQ(d.files[i].flushed_by_writer, r.flushers == 0) << "f" << i;
         }
         write_failure failure;
         unit16 name[entry_name_capacity];
@@ -504,6 +542,80 @@ TEST(queued_writer, takes_away_the_files_made_after_a_failure) {
         for (size_t i = 11; i < sizes.size(); ++i) EXPECT_FALSE(left[i]) << "f" << i << " left after the failure";
         if (writers == 1) single_writer_left = left;
         EXPECT_EQ(single_writer_left, left) << "not what a single writer leaves";
+        queue_free(&q);
+    }
+}
+
+// With flushers, a file keeps its slot until it is flushed: the test holds
+// one file's flush, and the decoding thread stops once every slot is taken
+// (the files after it are written meanwhile, and flushed), then goes on
+// once the flush is let go.
+TEST(queued_writer, a_file_keeps_its_slot_until_it_is_flushed) {
+    const std::vector<size_t> sizes(30, 20);
+    write_queue q;
+    ASSERT_TRUE(queue_open(&q, 4, 16, piece_size));
+    disk d;
+    std::atomic<bool> decoding_held{false};
+    d.before_flush = [&](const std::string& name) {
+        if (name != "f5") return;
+        decoding_held = wait_until([&] {
+            sync_acquire(&q.lock);
+            bool held = q.published == 9;
+            sync_release(&q.lock);
+            return held;
+        });
+        // Were the slot given back before the flush, a tenth file would
+        // be published now.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        sync_acquire(&q.lock);
+        EXPECT_EQ(q.published, 9u) << "a file was published over f5's slot before f5 was flushed";
+        sync_release(&q.lock);
+    };
+    EXPECT_EQ(run(&q, &d, 2, sizes, SIZE_MAX, 2), sizes.size());
+    EXPECT_TRUE(decoding_held) << "the decoding thread did not reach f5's slot while f5's flush was held";
+    for (size_t i = 0; i < sizes.size(); ++i) EXPECT_EQ(d.files[i].end, contents_whole) << "f" << i;
+    queue_free(&q);
+}
+
+// A flush that fails is a failed file like a failed write: the first
+// failure in archive order is reported, even when it comes after a later
+// file's (the test holds f10's flush until f12's write has failed), and
+// the files made after it are taken away, as a single writer that flushes
+// each file before the next leaves the folder.
+TEST(queued_writer, reports_a_failed_flush_and_takes_away_the_files_after_it) {
+    const std::vector<size_t> sizes(40, 20);
+    struct row {
+        const char* refuse_write;  // a later file whose write fails first, or ""
+        int flushers;
+    } rows[] = {{"", 1}, {"", 3}, {"f12", 2}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.flushers << " flushers, later failure '" << r.refuse_write << "'");
+        write_queue q;
+        ASSERT_TRUE(queue_open(&q, 8, 16, piece_size));
+        disk d;
+        d.refuse_flush = "f10";
+        d.refuse_write = {r.refuse_write};
+        std::atomic<bool> later_failed_first{true};
+        if (*r.refuse_write != 0) {
+            later_failed_first = false;
+            d.before_flush = [&](const std::string& name) {
+                if (name == "f10") later_failed_first = wait_until([&] { return failed_entry_of(&q) == 12; });
+            };
+        }
+        EXPECT_LT(run(&q, &d, 2, sizes, SIZE_MAX, r.flushers), sizes.size()) << "the decoding thread went on";
+        EXPECT_TRUE(later_failed_first) << "f12 did not fail while f10's flush was held";
+        write_failure failure;
+        unit16 name[entry_name_capacity];
+        ASSERT_TRUE(queue_first_failure(&q, &failure, name));
+        EXPECT_EQ(narrow_name(name), "f10");
+        EXPECT_EQ(failure.which, report_unpack_failed);
+        EXPECT_EQ(failure.code, 1117u);
+        const file_operations files = operations_of(&d);
+        remove_files_after_failure(&q, &files);
+        for (size_t i = 0; i < d.files.size(); ++i) EXPECT_EQ(d.files[i].exists, i <= 10) << "f" << i;
+        for (const std::string& created : d.created)
+            EXPECT_TRUE(d.files[entry_of(created)].closed) << created << " left open";
+        for (size_t i = 0; i < 10; ++i) EXPECT_EQ(d.files[i].bytes, contents_of(i, sizes[i])) << "f" << i;
         queue_free(&q);
     }
 }

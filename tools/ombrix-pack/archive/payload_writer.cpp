@@ -30,6 +30,16 @@ const uint64_t compressor_budget = uint64_t(900) << 20;
 const uint64_t shared_bytes = uint64_t(260) << 20;  // the window's buffers, the first job, the program
 const uint64_t worker_bytes = uint64_t(3) * job_size;  // a job's input, overlap and output
 
+// Before a job, its worker indexes the data just before it (the overlap),
+// so that the job's first matches can reach back. zstd sizes the overlap
+// by the level's strategy, and from level 13 on it is 16 to 32 MiB before
+// each of our 32 MiB jobs: at level 19 a worker indexed half as much again
+// as it compressed, and 2 threads took 1.3 times the zstd tool's time (whose
+// jobs are 64 MiB). 6 is zstd's own choice for levels 1 to 12; for every
+// level it gives 2 MiB at level 19, costs the payload under 0.1 %, and the
+// bytes still depend on the level alone.
+const int overlap_log = 6;
+
 // Above level 20 zstd's tables alone would take 330 to 650 MB a worker;
 // those levels keep their search but use level 20's tables.
 const unsigned most_chain_log = 25;
@@ -81,7 +91,8 @@ bool configure(ZSTD_CCtx* context, const payload_settings& settings) {
            set_parameter(context, ZSTD_c_checksumFlag, 0, "the checksum flag") &&
            set_parameter(context, ZSTD_c_dictIDFlag, 0, "the dictionary id flag") &&
            set_parameter(context, ZSTD_c_nbWorkers, payload_workers(settings), "the worker count") &&
-           set_parameter(context, ZSTD_c_jobSize, job_size, "the job size");
+           set_parameter(context, ZSTD_c_jobSize, job_size, "the job size") &&
+           set_parameter(context, ZSTD_c_overlapLog, overlap_log, "the overlap log");
 }
 
 // The payload so far, with its magic and trailer, would not fit the bound.
