@@ -22,6 +22,22 @@ function(windows_test_dll target source)
     target_link_options(${target} PRIVATE -static)
 endfunction()
 
+# display_tools_present(<name> <result>)
+# Tests on a virtual display need Xvfb and ImageMagick's import. Where one
+# is missing, <result> is false and a test named <name>_tools_present fails
+# saying so: the suite never passes without them.
+function(display_tools_present name result)
+    find_program(OMBRIX_XVFB Xvfb)
+    find_program(OMBRIX_IMPORT import)
+    if(OMBRIX_XVFB AND OMBRIX_IMPORT)
+        set(${result} TRUE PARENT_SCOPE)
+        return()
+    endif()
+    add_test(NAME ${name}_tools_present
+             COMMAND sh -c "echo 'the ${name} test cannot run: Xvfb or ImageMagick import not found (run scripts/setup.sh)' >&2; exit 1")
+    set(${result} FALSE PARENT_SCOPE)
+endfunction()
+
 # The host build's tools: the packer, which makes every launcher image.
 set(OMBRIX_PACK "" CACHE FILEPATH "the host build's ombrix-pack")
 if(NOT EXISTS "${OMBRIX_PACK}")
