@@ -427,17 +427,15 @@ def main():
     md.append(f"| the same importing SHELL32 and USER32, as the launcher does | {user32:.0f} | "
               f"**{user32 / shell32:.2f}** of the SHELL32 start | |")
     md.append(f"| default mode, fresh folder, start to run_code (T_extract) | {fresh:.0f} | | |")
-    md.append(f"| cached, first start (unpacks, flushes with 4 flusher threads, renames into place), to "
+    md.append(f"| cached, first start (unpacks, each writer flushing its files, renames into place), to "
               f"run_code | {first:.0f} | **{first / fresh:.2f}** of the fresh-folder start | at most 1.15 |")
     md.append(f"| cached, warm start (one listing of the folder, nothing unpacked), to run_code | {warm:.0f} | "
               f"**{warm / trivial:.2f}** of the trivial start | at most 3 |")
-    for flushers in (0, 2, 8):
+    for flushers in (2, 4, 8):
         key = f"flushers_{flushers}_first_ms"
         if key in cache:
-            what = "no flusher threads (each writer flushes its own files)" if flushers == 0 else \
-                f"{flushers} flusher threads"
-            md.append(f"| cached, first start with {what} (`OMBRIX_BENCH_FLUSHER_THREADS`), to run_code | "
-                      f"{f(cache, key):.0f} | {f(cache, key) / fresh:.2f} of the fresh-folder start | |")
+            md.append(f"| cached, first start with {flushers} flusher threads (`OMBRIX_BENCH_FLUSHER_THREADS`), "
+                      f"to run_code | {f(cache, key):.0f} | {f(cache, key) / fresh:.2f} of the fresh-folder start | |")
     one_writer = f(cache, "first_one_writer_ms")
     md.append(f"| cached, first start by the launcher without writer threads (one writer), to run_code | "
               f"{one_writer:.0f} | | |")

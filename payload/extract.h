@@ -54,9 +54,11 @@ enum {
     default_writer_threads = 2,
     max_writer_threads = 8,
     // Threads a durable extraction with writer threads starts to flush its
-    // files, as measured on the benchmark application's first cached start
-    // (docs/performance.md).
-    default_flusher_threads = 4,
+    // files: none, each writer flushing its own. On the benchmark
+    // application's first cached start (docs/performance.md) 2, 4 and 8
+    // flushers each made it slower, more so the more there were: under Wine
+    // on ext4 the flushes contend rather than overlap.
+    default_flusher_threads = 0,
     max_flusher_threads = 16,
 };
 

@@ -133,7 +133,7 @@ cmake/wine-run "$win/bench/cache_bench.exe" "$(windows_path "$root/$win/bench/be
     "$(windows_path "$root/$win/bench/bench_launcher.exe")" "$(windows_path "$root/$win/bench/trivial_app.exe")" \
     "$(windows_path "$root/$win/bench/trivial_app_shell32.exe")" \
     "$(windows_path "$root/$win/bench/trivial_app_user32.exe")" "$repetitions" \
-    $(for flushers in 0 2 8; do echo "$flushers=$(windows_path "$root/$win/bench/bench_launcher_cached_f$flushers.exe")"; done) \
+    $(for flushers in 2 4 8; do echo "$flushers=$(windows_path "$root/$win/bench/bench_launcher_cached_f$flushers.exe")"; done) \
     | tr -d '\r' | tee "$results/cache_wine.txt"
 
 echo "== exit time, Wine"

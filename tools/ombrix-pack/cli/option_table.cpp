@@ -137,7 +137,7 @@ const option_row rows[] = {
      "level trades packing time for size: measured on 245 MB\n"
      "of application files with two threads, -l 3 took 2 s\n"
      "and gave a payload 29% larger than -l 19, which took\n"
-     "90 s or more; use a low level while developing and\n"
+     "about 90 s; use a low level while developing and\n"
      "the default for releases",
      set_level},
     {'T', "threads", "N", scope_any, action_set, nullptr,
