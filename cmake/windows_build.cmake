@@ -40,7 +40,6 @@ set(OMBRIX_WINDOWS_SOURCES
     process/application_start.cpp
     process/missing_dll.cpp
     process/launch_child.cpp
-    process/process_event_name.cpp
     process/unpacked_signal.cpp
     process/child_handle.cpp
     process/cleanup.cpp

@@ -10,7 +10,6 @@
 #include "base/image_constants.h"
 #include "payload/extract.h"
 #include "process/child_handle.h"
-#include "process/process_event_name.h"
 #include "resources/splash_picture.h"
 
 // The bar: rows at the picture's bottom edge, the done part in the bar's
@@ -32,6 +31,7 @@ static const DWORD close_wait_ms = 1000;
 static const DWORD first_window_wait_ms = 500;
 
 static const wchar_t splash_window_class[] = L"ombrix-onefile splash";
+enum { event_name_capacity = 64 };
 
 struct splash_picture {
     const uint32_t* pixels;  // top-down rows, premultiplied BGRA
@@ -246,13 +246,21 @@ static DWORD WINAPI splash_thread_main(void*) {
     return 0;
 }
 
+// The event's name: one per process, gone with it.
+static void splash_event_name(unit16* name) {
+    static const unit16 prefix[] = L"Local\\ombrix-onefile-splash-";
+    size_t n = text16_length(prefix);
+    memcpy(name, prefix, n * sizeof(unit16));
+    format_decimal(name + n, event_name_capacity - n, static_cast<long>(GetCurrentProcessId()), 0);
+}
+
 // The picture's window comes before the threads that unpack are started,
 // so that they don't compete with it for the processor; its thread runs
 // above them, so that drawing is never starved by them.
 void show_splash() {
     if (splash_thread != nullptr || !find_picture(&picture)) return;
-    unit16 name[process_event_name_capacity];
-    process_event_name(name, L"splash", GetCurrentProcessId());
+    unit16 name[event_name_capacity];
+    splash_event_name(name);
     handoff_event = CreateEventW(nullptr, TRUE, FALSE, name);
     close_request = CreateEventW(nullptr, TRUE, FALSE, nullptr);
     window_shown = CreateEventW(nullptr, TRUE, FALSE, nullptr);
